@@ -1,0 +1,21 @@
+// The scanner's memory-region query on Windows: VirtualQuery, one region at a time.
+#include "host/MemoryRegions.h"
+
+#include <windows.h>
+
+static const DWORD ReadableExecutable =
+    PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+
+MemoryRegion QueryMemoryRegion(std::uintptr_t address)
+{
+    MEMORY_BASIC_INFORMATION info;
+    if (VirtualQuery(reinterpret_cast<LPCVOID>(address), &info, sizeof info) == 0)
+        return {address, 0, false};  // past the top of user space
+
+    const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(info.BaseAddress);
+    // A guard page raises an exception on its first touch, which would both fault the
+    // scan and disarm the guard for its owner.
+    const bool usable = info.State == MEM_COMMIT && (info.Protect & ReadableExecutable) != 0 &&
+                        (info.Protect & PAGE_GUARD) == 0;
+    return {base, base + info.RegionSize, usable};
+}

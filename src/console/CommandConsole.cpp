@@ -1,0 +1,80 @@
+// The command loop: every typed line is either a built-in command or a command text
+// for the game.
+#include "console/CommandConsole.h"
+
+#include "console/CommandTable.h"
+#include "console/ConsoleOutput.h"
+#include "console/ConsolePlatform.h"
+#include "console/ConsoleTexts.h"
+#include "host/CommandEntry.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+// Reads up to and not including the next line feed, which is dropped. False when the
+// input had nothing more to give; a last line without a line feed still counts.
+static bool ReadInputLine(std::FILE* input, std::string* line)
+{
+    line->clear();
+    for (;;) {
+        const int c = std::getc(input);
+        if (c == EOF)
+            return !line->empty() && !std::ferror(input);
+        if (c == '\n')
+            return true;
+        line->push_back(static_cast<char>(c));
+    }
+}
+
+// The game may keep the pointer no longer than the call, so each line goes over in a
+// copy of its own that lives exactly that long.
+static void SubmitTypedLine(const std::string& line)
+{
+    char* copy = static_cast<char*>(std::malloc(line.size() + 1));
+    if (copy != nullptr) {
+        std::memcpy(copy, line.data(), line.size());
+        copy[line.size()] = '\0';
+        SubmitCommandText(copy);
+        std::free(copy);
+    }
+    ConsolePrint("Command processed sucefully!\n");
+}
+
+void RunCommandConsole(std::FILE* input, std::FILE* output)
+{
+    SetConsoleOutput(output);
+    BuildCommandTable();
+    ResolveCommandEntry();
+    PrintBanner();
+    if (ScannedCommandEntry() == 0)
+        PrintEntryNotFound();
+
+    std::string line;
+    for (;;) {
+        if (!ReadInputLine(input, &line)) {
+            // A pipe or file that has ended will give nothing more. A console's
+            // end-of-input key is only a keystroke: keep listening, but pause so a
+            // console that keeps reporting the end cannot make this spin.
+            if (!InputIsInteractiveConsole(input))
+                return;
+            std::clearerr(input);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            continue;
+        }
+        const CommandRow* row = FindCommandRow(line.data(), line.size());
+        if (row != nullptr)
+            row->action(row->argument);
+        else
+            SubmitTypedLine(line);
+    }
+}
+
+unsigned long WORKER_CALL CommandConsoleThread(void*)
+{
+    WaitForAttachHandler();
+    RunCommandConsole(stdin, stdout);
+    return 0;
+}

@@ -1,0 +1,11 @@
+// What the command loop needs from the platform beyond the C library.
+#pragma once
+
+#include <cstdio>
+
+// Blocks until the attach handler has bound the console and made the list files.
+void WaitForAttachHandler();
+
+// True if the stream reads from an interactive console rather than a pipe or file,
+// so that an end of input there is the user's key and not the end for good.
+bool InputIsInteractiveConsole(std::FILE* stream);

@@ -1,0 +1,58 @@
+// The console's fixed texts, kept next to the code that prints them.
+#include "console/ConsoleTexts.h"
+
+#include "console/ConsoleOutput.h"
+
+static const char* const BannerLines[] = {
+    "Corvel's External Console For MW3\n",
+    "Please Input the Desired Dvar and it's value.\n",
+    "Example: g_speed 600 - <dvar dvarvalue>.\n",
+    "Use !sp for single player and !mp for multiplayer.\n",
+    "Current Mode is set to Single Player by default.\n",
+    "Use !help for a list of all available commands.\n",
+    "After Inputing the desired dvar press ENTER!\n",
+    "||||||||/////| - Credits - |/////||||||||\n",
+    "|||||||///| - Tasko: Coding - |///|||||||\n",
+    "|||||||///| - Author Corvel - |///|||||||\n",
+    "||||||||/////| - Credits - |/////||||||||\n",
+};
+
+static const char* const HelpLines[] = {
+    "!sp - changes to single player mode.\n",
+    "!mp - changes to multi player mode.\n",
+    "!4d1 - changes to Four Delta One mode.\n",
+    "!load1 - loads custom dvar list located in CustomDvars1.txt.\n",
+    "!load2 - loads custom dvar list located in CustomDvars2.txt.\n",
+    "!load3 - loads custom dvar list located in CustomDvars3.txt.\n",
+    "!load4 - loads custom dvar list located in CustomDvars4.txt.\n",
+    "!load5 - loads custom dvar list located in CustomDvars5.txt.\n",
+    "!load6 - loads custom dvar list located in CustomDvars6.txt.\n",
+    "!load7 - loads custom dvar list located in CustomDvars7.txt.\n",
+    "!load8 - loads custom dvar list located in CustomDvars8.txt.\n",
+    "!load9 - loads custom dvar list located in CustomDvars9.txt.\n",
+    "!load10 - loads custom dvar list located in CustomDvars10.txt.\n",
+    "!about - shows credits and information about the tool.\n",
+};
+
+void PrintBanner()
+{
+    for (const char* line : BannerLines)
+        ConsolePrint(line);
+}
+
+void PrintHelp()
+{
+    for (const char* line : HelpLines)
+        ConsolePrint(line);
+}
+
+void PrintCredits()
+{
+    ConsolePrint("Credits: Tasko, Author: Corvel, Mirrowen!\n");
+}
+
+// Without the entry the acknowledgement after every line would be a lie by silence.
+void PrintEntryNotFound()
+{
+    ConsolePrint("The game's command entry was not found: single player and multiplayer commands will not reach the game.\n");
+}

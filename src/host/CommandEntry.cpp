@@ -1,0 +1,77 @@
+// Finds the game's command entry and hands command texts to it by the host mode.
+#include "host/CommandEntry.h"
+
+#include "console/ConsoleOutput.h"
+#include "host/HostMode.h"
+#include "host/MemoryRegions.h"
+#include "host/SignatureScanner.h"
+
+// push 0x1F; call rel32 (any); mov eax,[esp+0Ch]; mov cl,[eax]; add esp,4; cmp cl,'p'
+const unsigned char CommandEntrySignature[19] = {
+    0x6A, 0x1F, 0xE8, 0x00, 0x00, 0x00, 0x00, 0x8B, 0x44, 0x24,
+    0x0C, 0x8A, 0x08, 0x83, 0xC4, 0x04, 0x80, 0xF9, 0x70};
+const char CommandEntryMask[] = "xxx????xxxxxxxxxxxx";
+
+static std::uintptr_t scannedEntry = 0;
+static bool fourDeltaOneMissingTold = false;
+
+void ResolveCommandEntry()
+{
+    scannedEntry = ScanForSignature(CommandEntryScanStart, CommandEntryScanCount,
+                                    CommandEntrySignature, CommandEntryMask);
+}
+
+std::uintptr_t ScannedCommandEntry()
+{
+    return scannedEntry;
+}
+
+static void CallEntry(std::uintptr_t entry, const char* text)
+{
+    reinterpret_cast<HostCommandEntry>(entry)(0, text);
+}
+
+void SubmitSinglePlayer(const char* text)
+{
+    if (scannedEntry != 0)
+        CallEntry(scannedEntry, text);
+}
+
+void SubmitMultiplayer(const char* text)
+{
+    if (scannedEntry != 0)
+        CallEntry(scannedEntry, text);
+}
+
+// The Four Delta One entry is a bare address with nothing to confirm it; in any other
+// game it may hold anything or nothing. Calling into memory that is not even mapped
+// as code would take the game down, so that much is checked first.
+void SubmitFourDeltaOne(const char* text)
+{
+    const MemoryRegion region = QueryMemoryRegion(FourDeltaOneCommandEntry);
+    if (!region.readableExecutable) {
+        if (!fourDeltaOneMissingTold) {
+            fourDeltaOneMissingTold = true;
+            ConsolePrint("No Four Delta One command entry in this game: commands in this mode are not sent.\n");
+        }
+        return;
+    }
+    CallEntry(FourDeltaOneCommandEntry, text);
+}
+
+void SubmitCommandText(const char* text)
+{
+    if (text[0] == '\0')
+        return;
+    switch (CurrentHostMode()) {
+    case SinglePlayer:
+        SubmitSinglePlayer(text);
+        break;
+    case Multiplayer:
+        SubmitMultiplayer(text);
+        break;
+    case FourDeltaOne:
+        SubmitFourDeltaOne(text);
+        break;
+    }
+}

@@ -1,0 +1,14 @@
+// The ten command list files: replaying one into the game, and creating missing ones.
+#pragma once
+
+// "CustomDvars1.txt" .. "CustomDvars10.txt", relative to the working directory.
+extern const char* const CommandListFileNames[10];
+
+// Sends every line of the file, in pieces of at most 511 bytes, to the game by the
+// current host mode, then reports that it is done. A file that will not open is
+// skipped without a word.
+void LoadCommandList(const char* path);
+
+// Creates, empty, whichever of the ten files are missing; existing files are left
+// exactly as they are.
+void EnsureCommandListFiles();

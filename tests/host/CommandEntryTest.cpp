@@ -1,0 +1,91 @@
+// Host submission against the fake game: the scan for the entry, routing by mode,
+// and the cases where there is nothing to call.
+#include "host/CommandEntry.h"
+
+#include "support/ConsoleRun.h"
+#include "support/GameFixture.h"
+#include "support/ProtectedPages.h"
+
+#include <cstring>
+#include <sys/mman.h>
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class CommandEntryTest : public GameFixture {};
+
+TEST_F(CommandEntryTest, ResolveFindsTheEntryInsideTheScanRange)
+{
+    ResolveCommandEntry();
+    EXPECT_EQ(ScannedCommandEntry(), FakeScannedEntryAddress);
+}
+
+TEST_F(CommandEntryTest, ResolvePassesOverACopyOfTheSignatureInDataBelowTheEntry)
+{
+    RemoveFakeEntries();
+    // A readable, non-executable copy lower in the range, as in a module's .rodata.
+    ASSERT_TRUE(PlantScannedEntry(0x00500000));
+    ASSERT_EQ(mprotect(reinterpret_cast<void*>(0x00500000), TestPageSize(), PROT_READ), 0);
+    ASSERT_TRUE(PlantScannedEntry(0x00700000));
+    ResolveCommandEntry();
+    EXPECT_EQ(ScannedCommandEntry(), 0x00700000u);
+}
+
+TEST_F(CommandEntryTest, EachModeReachesItsEntryAndSpGoesBack)
+{
+    ResolveCommandEntry();
+    struct Step {
+        HostMode mode;
+        const char* entry;
+    };
+    const Step steps[] = {{SinglePlayer, "scanned"},
+                          {Multiplayer, "scanned"},
+                          {FourDeltaOne, "fourdeltaone"},
+                          {SinglePlayer, "scanned"}};
+    Strings expected;
+    for (const Step& step : steps) {
+        SetHostMode(step.mode);
+        SubmitCommandText("g_speed 600");
+        expected.push_back(std::string(step.entry) + ":g_speed 600");
+    }
+    EXPECT_EQ(Received(), expected);
+}
+
+TEST_F(CommandEntryTest, EmptyTextIsNeverSent)
+{
+    ResolveCommandEntry();
+    for (HostMode mode : {SinglePlayer, Multiplayer, FourDeltaOne}) {
+        SetHostMode(mode);
+        SubmitCommandText("");
+    }
+    EXPECT_TRUE(entryCalls.empty());
+}
+
+TEST_F(CommandEntryTest, WithoutTheSignatureNothingIsCalledAndLinesAreStillAcknowledged)
+{
+    RemoveFakeEntries();
+    const std::string printed = RunConsole("g_speed 600\n!mp\ncg_fov 90\n");
+    EXPECT_EQ(ScannedCommandEntry(), 0u);
+    EXPECT_TRUE(entryCalls.empty());
+    EXPECT_NE(printed.find("The game's command entry was not found: single player and "
+                           "multiplayer commands will not reach the game.\n"),
+              std::string::npos);
+    const std::string ack = "Command processed sucefully!\n";
+    EXPECT_NE(printed.find(ack + "Type changed to Multiplayer!\n" + ack), std::string::npos);
+}
+
+TEST_F(CommandEntryTest, FourDeltaOneWithNothingAtItsAddressSendsNothingAndSaysSoOnce)
+{
+    RemoveFakeEntries();
+    ASSERT_TRUE(PlantScannedEntry());
+    const std::string printed = RunConsole("!4d1\ng_speed 600\ng_gravity 100\n!sp\nname x\n");
+    EXPECT_EQ(Received(), Strings({"scanned:name x"}));
+    const std::string told =
+        "No Four Delta One command entry in this game: commands in this mode are not sent.\n";
+    const std::size_t first = printed.find(told);
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(printed.find(told, first + 1), std::string::npos) << printed;
+}
+
+}  // namespace

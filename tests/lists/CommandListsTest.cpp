@@ -1,0 +1,137 @@
+// Replaying and creating the command list files, in a temporary working directory.
+#include "lists/CommandLists.h"
+
+#include "support/ConsoleRun.h"
+#include "support/GameFixture.h"
+#include "support/TempDirectory.h"
+
+#include <filesystem>
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+const std::string Ack = "Command processed sucefully!\n";
+
+class CommandListsTest : public GameFixture {
+protected:
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        EnterTempDirectory();
+    }
+
+    void TearDown() override
+    {
+        LeaveTempDirectory();
+        GameFixture::TearDown();
+    }
+
+    // What the console printed after its banner (and after the absent-entry line).
+    static std::string AfterBanner(const std::string& printed)
+    {
+        const std::string last = "||||||||/////| - Credits - |/////||||||||\n";
+        const std::size_t at = printed.rfind(last);
+        return at == std::string::npos ? printed : printed.substr(at + last.size());
+    }
+};
+
+TEST_F(CommandListsTest, EachPieceOfTheFileReachesTheEntryExactlyAsRead)
+{
+    const std::string line511(511, 'a');
+    const std::string line600 = std::string(600, 'b');
+    struct Case {
+        const char* name;
+        std::string content;
+        Strings texts;
+    };
+    const Case cases[] = {
+        {"empty file", "", {}},
+        {"lines keep their line feed", "g_speed 600\ng_gravity 100\n",
+         {"g_speed 600\n", "g_gravity 100\n"}},
+        {"blank line", "a\n\nb\n", {"a\n", "\n", "b\n"}},
+        {"last line without a line break", "a\nb", {"a\n", "b"}},
+        {"600 characters", line600 + "\n", {line600.substr(0, 511), line600.substr(511) + "\n"}},
+        {"exactly 511 characters", line511 + "\n", {line511, "\n"}},
+        {"a NUL byte ends its piece's text", std::string("ab\0cd\nef\n", 9), {"ab", "ef\n"}},
+        {"binary bytes", std::string("\xff\xfe\x01\n\x80", 5), {"\xff\xfe\x01\n", "\x80"}},
+    };
+    for (const Case& c : cases) {
+        entryCalls.clear();
+        WriteFile("CustomDvars3.txt", c.content);
+        const std::string printed = AfterBanner(RunConsole("!load3\n"));
+        EXPECT_EQ(printed, "Loading Custom Dvar 3 List!\nFinished Loading CustomDvars3.txt!\n")
+            << c.name;
+        Strings expected;
+        for (const std::string& text : c.texts)
+            expected.push_back("scanned:" + text);
+        EXPECT_EQ(Received(), expected) << c.name;
+    }
+}
+
+TEST_F(CommandListsTest, LoadOneAndLoadTenPickFilesOneAndTen)
+{
+    WriteFile("CustomDvars1.txt", "one\n");
+    WriteFile("CustomDvars10.txt", "ten\n");
+    const std::string printed = AfterBanner(RunConsole("!load10\n!load1\n"));
+    EXPECT_EQ(printed,
+              "Loading Custom Dvar 10 List!\nFinished Loading CustomDvars10.txt!\n"
+              "Loading Custom Dvar 1 List!\nFinished Loading CustomDvars1.txt!\n");
+    EXPECT_EQ(Received(), Strings({"scanned:ten\n", "scanned:one\n"}));
+}
+
+TEST_F(CommandListsTest, ReplayGoesByTheCurrentMode)
+{
+    WriteFile("CustomDvars2.txt", "a\nb\n");
+    RunConsole("!4d1\n!load2\n!mp\n!load2\n");
+    EXPECT_EQ(Received(), Strings({"fourdeltaone:a\n", "fourdeltaone:b\n", "scanned:a\n",
+                                   "scanned:b\n"}));
+}
+
+TEST_F(CommandListsTest, MissingFilePrintsOnlyTheRowsOwnLine)
+{
+    const std::string printed = AfterBanner(RunConsole("!load4\nx\n"));
+    EXPECT_EQ(printed, "Loading Custom Dvar 4 List!\n" + Ack);
+    EXPECT_EQ(Received(), Strings({"scanned:x"}));
+}
+
+TEST_F(CommandListsTest, ADirectoryInPlaceOfAFileSendsNothingAndTheConsoleGoesOn)
+{
+    std::filesystem::create_directory("CustomDvars5.txt");
+    const std::string printed = AfterBanner(RunConsole("!load5\nx\n"));
+    EXPECT_EQ(printed.find("Loading Custom Dvar 5 List!\n"), 0u) << printed;
+    EXPECT_EQ(Received(), Strings({"scanned:x"}));
+}
+
+TEST_F(CommandListsTest, LargeFileIsSentLineByLine)
+{
+    std::string content;
+    const int lines = 200000;  // a few megabytes
+    for (int i = 0; i < lines; ++i)
+        content += "seta com_line" + std::to_string(i) + " 1\n";
+    WriteFile("CustomDvars6.txt", content);
+    RunConsole("!load6\n");
+    ASSERT_EQ(entryCalls.size(), static_cast<std::size_t>(lines));
+    EXPECT_EQ(entryCalls.back().text, "seta com_line199999 1\n");
+}
+
+TEST_F(CommandListsTest, EnsureCreatesMissingFilesEmptyAndLeavesPresentOnesAlone)
+{
+    WriteFile("CustomDvars1.txt", "g_speed 600\n");
+    WriteFile("CustomDvars2.txt", "");
+    WriteFile("CustomDvars3.txt", "a\r\nb");
+    EnsureCommandListFiles();
+    EXPECT_EQ(ReadFile("CustomDvars1.txt"), "g_speed 600\n");
+    EXPECT_EQ(ReadFile("CustomDvars2.txt"), "");
+    EXPECT_EQ(ReadFile("CustomDvars3.txt"), "a\r\nb");
+    for (int n = 4; n <= 10; ++n) {
+        const std::string name = "CustomDvars" + std::to_string(n) + ".txt";
+        EXPECT_TRUE(FileExists(name)) << name;
+        EXPECT_EQ(ReadFile(name), "") << name;
+    }
+    EXPECT_FALSE(FileExists("CustomDvars0.txt"));
+    EXPECT_FALSE(FileExists("CustomDvars11.txt"));
+    EXPECT_FALSE(FileExists("CustomDvars01.txt"));
+}
+
+}  // namespace

@@ -1,0 +1,260 @@
+// A stand-in for the game: a 32-bit process whose code holds the console-command
+// entries the module looks for, a few dvars those commands change, and a log of every
+// call, for the end-to-end tests and for trying the module out. It loads the module by
+// path, as the outside loader would.
+#include "GameEntries.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct Dvar {
+    const char* name;
+    char value[64];
+};
+
+Dvar dvars[] = {
+    {"g_speed", "190"}, {"g_gravity", "800"}, {"cg_fov", "65"},
+    {"name", "Player"}, {"sv_hostname", "Stand-in"},
+};
+
+HANDLE gameOutput = INVALID_HANDLE_VALUE;
+HANDLE quitEvent = nullptr;
+const char* logPath = nullptr;
+int lockCalls = 0;
+
+// The game's own output: the handle it started with, never the module's streams.
+void Say(const char* format, ...)
+{
+    char text[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    int length = std::vsnprintf(text, sizeof text - 1, format, arguments);
+    va_end(arguments);
+    if (length < 0)
+        return;
+    if (length > static_cast<int>(sizeof text) - 2)
+        length = static_cast<int>(sizeof text) - 2;
+    text[length++] = '\n';
+    DWORD written;
+    WriteFile(gameOutput, "[game] ", 7, &written, nullptr);
+    WriteFile(gameOutput, text, static_cast<DWORD>(length), &written, nullptr);
+}
+
+// One log line per event; command texts as hex so line breaks and odd bytes show.
+void Log(const char* kind, int first, const char* text)
+{
+    if (logPath == nullptr)
+        return;
+    std::FILE* log = std::fopen(logPath, "ab");
+    if (log == nullptr)
+        return;
+    std::fprintf(log, "%s %d ", kind, first);
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+        std::fprintf(log, "%02x", *p);
+    std::fprintf(log, " lock=%d\n", lockCalls);
+    std::fclose(log);
+}
+
+void LogEvent(const char* what)
+{
+    if (logPath == nullptr)
+        return;
+    std::FILE* log = std::fopen(logPath, "ab");
+    if (log == nullptr)
+        return;
+    std::fprintf(log, "%s\n", what);
+    std::fclose(log);
+}
+
+Dvar* FindDvar(const char* name)
+{
+    for (Dvar& dvar : dvars) {
+        if (std::strcmp(dvar.name, name) == 0)
+            return &dvar;
+    }
+    return nullptr;
+}
+
+// Runs one console line the way a game console would: a dvar alone shows it, a dvar
+// and a value set it, "quit" ends the game.
+void RunConsoleText(const char* text)
+{
+    char line[512];
+    std::snprintf(line, sizeof line, "%s", text);
+    const char* separators = " \t\r\n";
+    char* context = nullptr;
+    char* name = strtok_s(line, separators, &context);
+    if (name == nullptr)
+        return;
+    char* value = strtok_s(nullptr, "\r\n", &context);
+    while (value != nullptr && (*value == ' ' || *value == '\t'))
+        ++value;
+
+    if (std::strcmp(name, "quit") == 0) {
+        Say("quit");
+        SetEvent(quitEvent);
+        return;
+    }
+    Dvar* dvar = FindDvar(name);
+    if (dvar == nullptr) {
+        Say("Unknown command \"%s\"", name);
+    } else if (value == nullptr || *value == '\0') {
+        Say("\"%s\" is \"%s\"", dvar->name, dvar->value);
+    } else {
+        std::snprintf(dvar->value, sizeof dvar->value, "%s", value);
+        Say("%s changed to %s", dvar->name, dvar->value);
+    }
+}
+
+void SetPageProtection(unsigned char* page, DWORD protection)
+{
+    DWORD previous;
+    if (!VirtualProtect(page, 4096, protection, &previous))
+        Say("VirtualProtect failed: %lu", GetLastError());
+}
+
+// Copies of the entry's signature where the module must not find, or even touch,
+// them: data that may be read but not run, no access, a guard page, and one whose
+// last bytes lie in a page without access. All lie below the real entry.
+void PlantDecoys()
+{
+    unsigned char* pages = StandInDecoyPages;
+    const unsigned signatureLength = 19;
+    for (unsigned i = 0; i < 4; ++i)
+        std::memcpy(pages + i * 4096 + (i == 3 ? 4096 - 10 : 100), StandInScannedEntry,
+                    signatureLength);
+    SetPageProtection(pages, PAGE_READONLY);
+    SetPageProtection(pages + 4096, PAGE_NOACCESS);
+    SetPageProtection(pages + 2 * 4096, PAGE_EXECUTE_READ | PAGE_GUARD);
+    SetPageProtection(pages + 3 * 4096, PAGE_EXECUTE_READ);
+    SetPageProtection(pages + 4 * 4096, PAGE_NOACCESS);
+}
+
+// Another build of the game: the entry's last compared byte differs, so no signature.
+void RemoveSignature()
+{
+    DWORD previous;
+    unsigned char* entry = StandInScannedEntry;
+    VirtualProtect(entry, 19, PAGE_EXECUTE_READWRITE, &previous);
+    entry[18] = 0x71;
+    VirtualProtect(entry, 19, previous, &previous);
+}
+
+unsigned long long CpuMilliseconds()
+{
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
+        return 0;
+    const unsigned long long k = (static_cast<unsigned long long>(kernel.dwHighDateTime) << 32) |
+                                 kernel.dwLowDateTime;
+    const unsigned long long u = (static_cast<unsigned long long>(user.dwHighDateTime) << 32) |
+                                 user.dwLowDateTime;
+    return (k + u) / 10000;
+}
+
+void Usage()
+{
+    Say("usage: standin-game [--module DLL] [--log FILE] [--exit-after-ms N] [--no-signature]"
+        " [--no-fourdeltaone] [--decoys] [--free-after-load] [--ctrl-c-after-ms N]");
+}
+
+}  // namespace
+
+extern "C" int StandInLockConsole(int id)
+{
+    if (id == 0x1F)
+        ++lockCalls;
+    return id;
+}
+
+extern "C" int StandInScannedCommand(int first, const char* text)
+{
+    Log("scanned", first, text);
+    RunConsoleText(text);
+    return 0;
+}
+
+extern "C" int StandInFourDeltaOneCommand(int first, const char* text)
+{
+    Log("fourdeltaone", first, text);
+    RunConsoleText(text);
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    gameOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    quitEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+
+    const char* module = "DvarConsole.dll";
+    DWORD exitAfter = INFINITE;
+    DWORD ctrlCAfter = INFINITE;
+    bool noSignature = false, noFourDeltaOne = false, decoys = false, freeAfterLoad = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(a, "--module") == 0 && hasValue)
+            module = argv[++i];
+        else if (std::strcmp(a, "--log") == 0 && hasValue)
+            logPath = argv[++i];
+        else if (std::strcmp(a, "--exit-after-ms") == 0 && hasValue)
+            exitAfter = static_cast<DWORD>(std::strtoul(argv[++i], nullptr, 10));
+        else if (std::strcmp(a, "--ctrl-c-after-ms") == 0 && hasValue)
+            ctrlCAfter = static_cast<DWORD>(std::strtoul(argv[++i], nullptr, 10));
+        else if (std::strcmp(a, "--no-signature") == 0)
+            noSignature = true;
+        else if (std::strcmp(a, "--no-fourdeltaone") == 0)
+            noFourDeltaOne = true;
+        else if (std::strcmp(a, "--decoys") == 0)
+            decoys = true;
+        else if (std::strcmp(a, "--free-after-load") == 0)
+            freeAfterLoad = true;
+        else {
+            Usage();
+            return 2;
+        }
+    }
+
+    if (noSignature)
+        RemoveSignature();
+    if (decoys)
+        PlantDecoys();
+    if (noFourDeltaOne)
+        SetPageProtection(StandInFourDeltaOneEntry - 0x30, PAGE_NOACCESS);
+
+    Say("stand-in game running; entry at %p, Four Delta One entry at %p", StandInScannedEntry,
+        StandInFourDeltaOneEntry);
+    HMODULE loaded = LoadLibraryA(module);
+    if (loaded == nullptr) {
+        Say("could not load %s (error %lu)", module, GetLastError());
+        return 2;
+    }
+    LogEvent("loaded");
+    if (freeAfterLoad) {
+        FreeLibrary(loaded);
+        Say("the loader freed the module");
+        LogEvent("freed");
+    }
+
+    if (ctrlCAfter != INFINITE) {
+        Sleep(ctrlCAfter);
+        const BOOL sent = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+        Say("sent Ctrl+C to the console: %s", sent ? "yes" : "no");
+        LogEvent(sent ? "ctrl-c sent" : "ctrl-c not sent");
+        if (exitAfter != INFINITE)
+            exitAfter = exitAfter > ctrlCAfter ? exitAfter - ctrlCAfter : 0;
+    }
+
+    const bool quit = WaitForSingleObject(quitEvent, exitAfter) == WAIT_OBJECT_0;
+    char line[96];
+    std::snprintf(line, sizeof line, "exit %s cpu_ms=%llu", quit ? "quit" : "timeout",
+                  CpuMilliseconds());
+    LogEvent(line);
+    Say("%s", line);
+    ExitProcess(quit ? 0 : 3);
+}

@@ -1,0 +1,88 @@
+# Shared set-up for the end-to-end tests: a fresh Wine prefix and game folder in a
+# temporary directory, a way to run the stand-in game with the module, and checks.
+# Usage from a test: source lib.sh BUILD_DIR
+set -euo pipefail
+
+BUILD_DIR=$(cd "$1" && pwd)
+GAME_EXE="$BUILD_DIR/standin/standin-game.exe"
+GUI_GAME_EXE="$BUILD_DIR/standin/standin-game-gui.exe"
+MODULE="$BUILD_DIR/DvarConsole.dll"
+
+E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/dvarconsole-e2e.XXXXXX")
+export WINEPREFIX="$E2E_TMP/prefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko prompts in a fresh prefix
+GAME_DIR="$E2E_TMP/game"
+mkdir -p "$GAME_DIR"
+cd "$GAME_DIR"
+
+cleanup() {
+    wineserver -k >/dev/null 2>&1 || true
+    [ -n "${E2E_KEEP:-}" ] || rm -rf "$E2E_TMP"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    echo "--- game output:"; cat "$GAME_DIR/out.txt" 2>/dev/null || true
+    echo "--- game log:"; cat "$GAME_DIR/game.log" 2>/dev/null || true
+    exit 1
+}
+
+pass() {
+    echo "PASS: $*"
+}
+
+# A Unix path as Wine's Z: drive sees it.
+windows_path() {
+    local p=${1//\//\\}
+    echo "Z:$p"
+}
+
+# Runs the console stand-in with the module, standard input from the given text.
+# Output goes to out.txt (line ends made plain), the call log to game.log; returns the game's exit code.
+run_game() {
+    local input=$1
+    shift
+    rm -f game.log
+    set +e
+    printf '%b' "$input" | timeout 120 wine "$GAME_EXE" --module "$(windows_path "$MODULE")" \
+        --log game.log "$@" >out.raw 2>err.txt
+    local rc=$?
+    set -e
+    # The module's streams are in text mode, so its lines end in CR LF on the pipe.
+    tr -d '\r' <out.raw >out.txt
+    return $rc
+}
+
+hex() {
+    printf '%b' "$1" | od -An -v -tx1 | tr -d ' \n'
+}
+
+# The calls the game received, one "entry hex" per line.
+received_calls() {
+    grep -E '^(scanned|fourdeltaone) ' game.log | awk '{ print $1, $2, $3 }' || true
+}
+
+# expect_calls ENTRY TEXT [ENTRY TEXT ...]: exactly these calls, in order, each with 0
+# as the first argument. TEXT takes printf %b escapes (\n, \r).
+expect_calls() {
+    local expected=""
+    while [ $# -gt 0 ]; do
+        expected+="$1 0 $(hex "$2")"$'\n'
+        shift 2
+    done
+    local actual
+    actual=$(received_calls)
+    [ "$actual" == "${expected%$'\n'}" ] ||
+        fail "calls differ; expected:"$'\n'"${expected}actual:"$'\n'"$actual"
+}
+
+# The module's own output: everything but the game's "[game]" lines.
+module_output() {
+    grep -v '^\[game\] ' out.txt || true
+}
+
+count_lines() {
+    grep -cxF "$1" out.txt || true
+}

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The real window: the GUI-subsystem stand-in under a virtual X display, where the
+# module opens a console window of its own. A line typed into that window reaches the
+# game, Ctrl+C there does not end the game, and "quit" does.
+source "$(dirname "$0")/lib.sh" "$1"
+
+for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+
+# Let the X server pick a free display and tell us its number.
+exec {display_fd}<> <(:)
+Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+read -r -t 20 -u "$display_fd" display_number || fail "Xvfb did not start"
+export DISPLAY=":$display_number"
+trap 'kill $xvfb_pid 2>/dev/null || true; cleanup' EXIT
+
+wine "$GUI_GAME_EXE" --module "$(windows_path "$MODULE")" --log game.log \
+    --exit-after-ms 90000 >out.raw 2>err.txt </dev/null &
+game_pid=$!
+
+# Waits up to 30 s for a line in the log to appear.
+wait_for_log() {
+    for _ in $(seq 300); do
+        grep -qx "$1" game.log 2>/dev/null && return 0
+        kill -0 "$game_pid" 2>/dev/null || fail "the game ended while waiting for: $1"
+        sleep 0.1
+    done
+    fail "timed out waiting for: $1"
+}
+
+window=""
+for _ in $(seq 300); do
+    window=$(xdotool search --name "^Corvel's Console\$" 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+done
+[ -n "$window" ] || fail "no window titled \"Corvel's Console\" appeared"
+[ "$(xdotool getwindowname "$window")" == "Corvel's Console" ] || fail "wrong window title"
+pass "console window opened"
+
+type_line() {
+    xdotool windowfocus --sync "$window"
+    xdotool type --delay 20 "$1"
+    xdotool key Return
+}
+
+type_line 'g_speed 600'
+wait_for_log "scanned 0 $(hex 'g_speed 600') lock=1"
+pass "typed line reached the game"
+
+xdotool windowfocus --sync "$window"
+xdotool key ctrl+c
+sleep 1
+kill -0 "$game_pid" 2>/dev/null || fail "Ctrl+C ended the game"
+type_line 'cg_fov 90'
+wait_for_log "scanned 0 $(hex 'cg_fov 90') lock=2"
+pass "Ctrl+C swallowed"
+
+type_line 'quit'
+wait_for_log 'exit quit cpu_ms=[0-9]*' || true
+wait "$game_pid" || fail "the game did not exit cleanly after quit"
+grep -qx 'exit quit cpu_ms=[0-9]*' game.log || fail "the game did not end by quit"
+pass "quit"

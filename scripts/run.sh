@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the module and the stand-in game, then starts the game under Wine with the
+# module loaded, in this terminal. Type "g_speed 600" and watch the game apply it;
+# "quit" ends the game.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/setup.sh"
+ensure_packages "${MODULE_PACKAGES[@]}"
+
+build="$root/build/win32"
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j"$(nproc)" --target DvarConsole standin-game standin-game-gui >/dev/null
+
+# The game's working directory, where the module keeps CustomDvars1.txt .. 10.txt.
+game_dir="$root/build/game"
+mkdir -p "$game_dir"
+cd "$game_dir"
+export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+
+module="Z:${build//\//\\}\\DvarConsole.dll"
+if [ -n "${DISPLAY:-}" ]; then
+    # Like the real game, a windowed program: the module opens its own console window.
+    echo "Starting the game; type into the window titled \"Corvel's Console\"."
+    wine "$build/standin/standin-game-gui.exe" --module "$module" "$@" </dev/null 2>&1 | cat
+else
+    # No display: the module shares this terminal as its console.
+    echo "Starting the game; type commands here."
+    exec wine "$build/standin/standin-game.exe" --module "$module" "$@"
+fi

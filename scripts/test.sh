@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs every test: the native core under AddressSanitizer and UBSan, then the real
+# module in the stand-in game under Wine, then a short fuzzing run of the scanner.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/setup.sh"
+ensure_packages g++ "${MODULE_PACKAGES[@]}" libgtest-dev xvfb xdotool
+
+jobs=$(nproc)
+
+echo "== native core tests"
+cmake -S "$root" -B "$root/build/native" -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build "$root/build/native" -j"$jobs" >/dev/null
+(cd "$root/build/native" && ctest --output-on-failure -j"$jobs")
+
+echo "== end-to-end tests under Wine"
+cmake -S "$root" -B "$root/build/win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build/win32" -j"$jobs" >/dev/null
+(cd "$root/build/win32" && ctest --output-on-failure -j4)

@@ -160,7 +160,7 @@ unsigned long long CpuMilliseconds()
 void Usage()
 {
     Say("usage: standin-game [--module DLL] [--log FILE] [--exit-after-ms N] [--no-signature]"
-        " [--no-fourdeltaone] [--decoys] [--free-after-load] [--ctrl-c-after-ms N]");
+        " [--no-fourdeltaone] [--decoys] [--free-after-load]");
 }
 
 }  // namespace
@@ -193,7 +193,6 @@ int main(int argc, char** argv)
 
     const char* module = "DvarConsole.dll";
     DWORD exitAfter = INFINITE;
-    DWORD ctrlCAfter = INFINITE;
     bool noSignature = false, noFourDeltaOne = false, decoys = false, freeAfterLoad = false;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
@@ -204,8 +203,6 @@ int main(int argc, char** argv)
             logPath = argv[++i];
         else if (std::strcmp(a, "--exit-after-ms") == 0 && hasValue)
             exitAfter = static_cast<DWORD>(std::strtoul(argv[++i], nullptr, 10));
-        else if (std::strcmp(a, "--ctrl-c-after-ms") == 0 && hasValue)
-            ctrlCAfter = static_cast<DWORD>(std::strtoul(argv[++i], nullptr, 10));
         else if (std::strcmp(a, "--no-signature") == 0)
             noSignature = true;
         else if (std::strcmp(a, "--no-fourdeltaone") == 0)
@@ -239,15 +236,6 @@ int main(int argc, char** argv)
         FreeLibrary(loaded);
         Say("the loader freed the module");
         LogEvent("freed");
-    }
-
-    if (ctrlCAfter != INFINITE) {
-        Sleep(ctrlCAfter);
-        const BOOL sent = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
-        Say("sent Ctrl+C to the console: %s", sent ? "yes" : "no");
-        LogEvent(sent ? "ctrl-c sent" : "ctrl-c not sent");
-        if (exitAfter != INFINITE)
-            exitAfter = exitAfter > ctrlCAfter ? exitAfter - ctrlCAfter : 0;
     }
 
     const bool quit = WaitForSingleObject(quitEvent, exitAfter) == WAIT_OBJECT_0;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: the native core under AddressSanitizer and UBSan, then the real
-# module in the stand-in game under Wine, then a short fuzzing run of the scanner.
+# module in the stand-in game under Wine, then a short fuzzing run of the scanner
+# (about 30 s; clang and its libFuzzer runtime are installed when missing).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/setup.sh"
@@ -18,3 +19,6 @@ cmake -S "$root" -B "$root/build/win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/ming
     -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$root/build/win32" -j"$jobs" >/dev/null
 (cd "$root/build/win32" && ctest --output-on-failure -j4)
+
+echo "== fuzzing the scanner against the plain walk"
+bash "$root/scripts/fuzz.sh"

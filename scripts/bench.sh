@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Builds and runs the scan benchmark natively for x86-64 and for 32-bit x86 (-m32),
+# both Release at -O2 like the module, without sanitizers. Prints, per fill and case,
+# GB/s (10^9 bytes a second) of ScanForSignature, the plain walk and memchr over the
+# same 64 MiB, measured in turns in one run, and the ratios; medians of three runs.
+# Not part of the tests. The 32-bit build needs g++-multilib and the i386 Google
+# Benchmark, which are installed when missing (as root).
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+log="$root/build/bench-apt.log"
+mkdir -p "$root/build"
+
+missing=()
+for package in "libbenchmark-dev:$(dpkg --print-architecture)" g++-multilib libbenchmark-dev:i386; do
+    dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+done
+if [ "${#missing[@]}" -ne 0 ]; then
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "bench.sh: missing ${missing[*]}, and not root to install them" >&2
+        exit 2
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+    apt-get update -qq </dev/null >"$log" 2>&1
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null >>"$log" 2>&1 || {
+        echo "bench.sh: could not install ${missing[*]} (see $log)" >&2
+        exit 2
+    }
+fi
+
+release=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG")
+cmake -S "$root" -B "$root/build/bench" -DDVARCONSOLE_SANITIZE=OFF -DDVARCONSOLE_BENCH=ON \
+    "${release[@]}" >/dev/null
+cmake --build "$root/build/bench" --target scan_benchmark -j"$(nproc)" >/dev/null
+cmake -S "$root/bench" -B "$root/build/bench32" "-DCMAKE_CXX_FLAGS=-m32 -msse2" \
+    "${release[@]}" >/dev/null
+cmake --build "$root/build/bench32" --target scan_benchmark -j"$(nproc)" >/dev/null
+
+echo "Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
+run() {
+    echo
+    echo "== $1"
+    "$2" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+        --benchmark_counters_tabular=true 2>/dev/null |
+        grep -E '^Benchmark|_median' | sed 's|/iterations:8/manual_time||'
+}
+run "x86-64" "$root/build/bench/bench/scan_benchmark"
+run "32-bit x86 (-m32 -msse2)" "$root/build/bench32/scan_benchmark"

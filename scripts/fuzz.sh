@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Fuzzes the signature scanner against a plain walk: builds fuzz/ScanFuzzer.cpp with
+# clang++ (libFuzzer, ASan, UBSan) into build/fuzz, runs it for FUZZ_SECONDS (30), then
+# replays the corpus it grew on a build without SSE2, which takes the scalar path.
+# Exits non-zero on any finding; the input that caused it is left in build/fuzz.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+out="$root/build/fuzz"
+seconds="${FUZZ_SECONDS:-30}"
+mkdir -p "$out/corpus"
+
+find_clang() {
+    local candidate
+    for candidate in clang++ clang++-14 clang++-15 clang++-16; do
+        if command -v "$candidate" >/dev/null 2>&1; then
+            echo "$candidate"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# True if the compiler can link a fuzz target with both sanitizers.
+can_link_fuzzer() {
+    local probe="$out/probe.cpp"
+    printf '%s\n' '#include <cstddef>' '#include <cstdint>' \
+        'extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return 0; }' \
+        >"$probe"
+    "$1" -fsanitize=fuzzer,address,undefined "$probe" -o "$out/probe" >/dev/null 2>&1
+}
+
+apt_install() {
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "fuzz.sh: missing $*, and not root to install it" >&2
+        exit 2
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    if ! apt-get install -y -qq --no-install-recommends "$@" </dev/null >"$out/apt.log" 2>&1; then
+        apt-get update -qq </dev/null >>"$out/apt.log" 2>&1
+        apt-get install -y -qq --no-install-recommends "$@" </dev/null >>"$out/apt.log" 2>&1 || {
+            echo "fuzz.sh: could not install $* (see $out/apt.log)" >&2
+            exit 2
+        }
+    fi
+}
+
+cxx="$(find_clang || true)"
+if [ -z "$cxx" ]; then
+    apt_install clang-14 libclang-rt-14-dev
+    cxx="$(find_clang)"
+fi
+if ! can_link_fuzzer "$cxx"; then
+    major="$("$cxx" -dumpversion | cut -d. -f1)"
+    apt_install "libclang-rt-$major-dev"
+    can_link_fuzzer "$cxx" || { echo "fuzz.sh: $cxx cannot link a fuzz target" >&2; exit 2; }
+fi
+
+flags=(-std=c++17 -O1 -g "-fsanitize=fuzzer,address,undefined" -fno-sanitize-recover=all
+       -fno-omit-frame-pointer -Wall -Wextra -Werror -I"$root/src")
+sources=("$root/fuzz/ScanFuzzer.cpp" "$root/src/host/SignatureScanner.cpp"
+         "$root/src/host/MemoryRegionsLinux.cpp")
+"$cxx" "${flags[@]}" "${sources[@]}" -o "$out/scan_fuzzer"
+"$cxx" "${flags[@]}" -U__SSE2__ "${sources[@]}" -o "$out/scan_fuzzer_scalar"
+
+echo "fuzz.sh: fuzzing for ${seconds}s ($out/fuzz.log)"
+status=0
+"$out/scan_fuzzer" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+    -artifact_prefix="$out/" "$out/corpus" </dev/null >"$out/fuzz.log" 2>&1 || status=$?
+if [ "$status" -ne 0 ]; then
+    tail -n 60 "$out/fuzz.log" >&2
+    echo "fuzz.sh: finding (exit $status); inputs in $out/" >&2
+    exit 1
+fi
+grep -E '^stat::number_of_executed_units|^#[0-9]+.*DONE' "$out/fuzz.log" || true
+
+echo "fuzz.sh: replaying $(find "$out/corpus" -type f | wc -l) corpus inputs without SSE2"
+if ! "$out/scan_fuzzer_scalar" -runs=0 -artifact_prefix="$out/scalar-" "$out/corpus" \
+        </dev/null >"$out/replay.log" 2>&1; then
+    tail -n 60 "$out/replay.log" >&2
+    echo "fuzz.sh: finding in the scalar replay; inputs in $out/" >&2
+    exit 1
+fi
+echo "fuzz.sh: no findings"

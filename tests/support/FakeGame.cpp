@@ -6,6 +6,7 @@
 #include "host/CommandEntry.h"
 
 #include <cstring>
+#include <mutex>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -14,16 +15,23 @@ std::vector<EntryCall> entryCalls;
 namespace {
 
 std::vector<std::pair<void*, std::size_t>> planted;
+std::mutex callsLock;
+
+void Record(const char* entry, int first, const char* text)
+{
+    std::lock_guard<std::mutex> hold(callsLock);
+    entryCalls.push_back({entry, first, text});
+}
 
 int RecordScanned(int first, const char* text)
 {
-    entryCalls.push_back({"scanned", first, text});
+    Record("scanned", first, text);
     return 0;
 }
 
 int RecordFourDeltaOne(int first, const char* text)
 {
-    entryCalls.push_back({"fourdeltaone", first, text});
+    Record("fourdeltaone", first, text);
     return 0;
 }
 
@@ -63,6 +71,12 @@ bool MakeExecutable(std::uintptr_t address)
 }
 
 }  // namespace
+
+std::vector<EntryCall> EntryCallsSnapshot()
+{
+    std::lock_guard<std::mutex> hold(callsLock);
+    return entryCalls;
+}
 
 bool PlantScannedEntry(std::uintptr_t address)
 {

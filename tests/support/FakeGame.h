@@ -15,6 +15,9 @@ struct EntryCall {
 
 extern std::vector<EntryCall> entryCalls;
 
+// A copy of entryCalls that is safe to take while a console runs on another thread.
+std::vector<EntryCall> EntryCallsSnapshot();
+
 // Where PlantScannedEntry puts the signature unless told otherwise.
 const std::uintptr_t FakeScannedEntryAddress = 0x00600000;
 

@@ -157,10 +157,41 @@ unsigned long long CpuMilliseconds()
     return (k + u) / 10000;
 }
 
+// Writes the text of the process's console screen, row by row with trailing blanks
+// dropped, so a test can see what the module's console window shows.
+void DumpConsoleScreen(const char* path)
+{
+    const HANDLE screen = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      0, nullptr);
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    std::FILE* dump = std::fopen(path, "wb");
+    if (screen == INVALID_HANDLE_VALUE || dump == nullptr ||
+        !GetConsoleScreenBufferInfo(screen, &info)) {
+        Say("no console screen to dump");
+        if (dump != nullptr)
+            std::fclose(dump);
+        return;
+    }
+    char row[512];
+    const SHORT width = info.dwSize.X < 512 ? info.dwSize.X : 512;
+    for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
+        DWORD got = 0;
+        ReadConsoleOutputCharacterA(screen, row, static_cast<DWORD>(width), COORD{0, y}, &got);
+        while (got > 0 && row[got - 1] == ' ')
+            --got;
+        std::fwrite(row, 1, got, dump);
+        std::fputc('\n', dump);
+    }
+    std::fclose(dump);
+    CloseHandle(screen);
+}
+
 void Usage()
 {
     Say("usage: standin-game [--module DLL] [--log FILE] [--exit-after-ms N] [--no-signature]"
-        " [--no-fourdeltaone] [--decoys] [--free-after-load]");
+        " [--no-fourdeltaone] [--decoys] [--free-after-load]"
+        " [--dump-console FILE]");
 }
 
 }  // namespace
@@ -192,6 +223,7 @@ int main(int argc, char** argv)
     quitEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
     const char* module = "DvarConsole.dll";
+    const char* consoleDump = nullptr;
     DWORD exitAfter = INFINITE;
     bool noSignature = false, noFourDeltaOne = false, decoys = false, freeAfterLoad = false;
     for (int i = 1; i < argc; ++i) {
@@ -199,6 +231,8 @@ int main(int argc, char** argv)
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(a, "--module") == 0 && hasValue)
             module = argv[++i];
+        else if (std::strcmp(a, "--dump-console") == 0 && hasValue)
+            consoleDump = argv[++i];
         else if (std::strcmp(a, "--log") == 0 && hasValue)
             logPath = argv[++i];
         else if (std::strcmp(a, "--exit-after-ms") == 0 && hasValue)
@@ -239,6 +273,10 @@ int main(int argc, char** argv)
     }
 
     const bool quit = WaitForSingleObject(quitEvent, exitAfter) == WAIT_OBJECT_0;
+    if (consoleDump != nullptr) {
+        Sleep(200);  // let the module finish writing its acknowledgement of "quit"
+        DumpConsoleScreen(consoleDump);
+    }
     char line[96];
     std::snprintf(line, sizeof line, "exit %s cpu_ms=%llu", quit ? "quit" : "timeout",
                   CpuMilliseconds());

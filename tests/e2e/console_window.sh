@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real window: the GUI-subsystem stand-in under a virtual X display, where the
-# module opens a console window of its own. A line typed into that window reaches the
-# game, Ctrl+C there does not end the game, and "quit" does.
+# module opens a console window of its own. The banner is the first text in it, a line
+# typed into it reaches the game, Ctrl+C there does not end the game, and "quit" does.
 source "$(dirname "$0")/lib.sh" "$1"
 
 for tool in Xvfb xdotool; do
@@ -17,7 +17,7 @@ export DISPLAY=":$display_number"
 trap 'kill $xvfb_pid 2>/dev/null || true; cleanup' EXIT
 
 wine "$GUI_GAME_EXE" --module "$(windows_path "$MODULE")" --log game.log \
-    --exit-after-ms 90000 >out.raw 2>err.txt </dev/null &
+    --exit-after-ms 90000 --dump-console screen.txt >out.raw 2>err.txt </dev/null &
 game_pid=$!
 
 # Waits up to 30 s for a line in the log to appear.
@@ -63,3 +63,23 @@ wait_for_log 'exit quit cpu_ms=[0-9]*' || true
 wait "$game_pid" || fail "the game did not exit cleanly after quit"
 grep -qx 'exit quit cpu_ms=[0-9]*' game.log || fail "the game did not end by quit"
 pass "quit"
+
+# What the window showed, as the game read it back from the console's screen.
+expected_screen="Corvel's External Console For MW3
+Please Input the Desired Dvar and it's value.
+Example: g_speed 600 - <dvar dvarvalue>.
+Use !sp for single player and !mp for multiplayer.
+Current Mode is set to Single Player by default.
+Use !help for a list of all available commands.
+After Inputing the desired dvar press ENTER!
+||||||||/////| - Credits - |/////||||||||
+|||||||///| - Tasko: Coding - |///|||||||
+|||||||///| - Author Corvel - |///|||||||
+||||||||/////| - Credits - |/////||||||||
+g_speed 600
+Command processed sucefully!"
+[ -f screen.txt ] || fail "the game could not read its console screen"
+[ "$(head -n 13 screen.txt)" == "$expected_screen" ] ||
+    fail "the window does not start with the banner:"$'\n'"$(cat screen.txt)"
+grep -qxF 'quit' screen.txt || fail "the typed quit is not in the window"
+pass "window text"

@@ -45,12 +45,17 @@ void Say(const char* format, ...)
     WriteFile(gameOutput, text, static_cast<DWORD>(length), &written, nullptr);
 }
 
-// One log line per event; command texts as hex so line breaks and odd bytes show.
+// The log is opened for each line, so every line is on disk at once whatever the
+// game's end; null when no log was asked for.
+std::FILE* OpenLog()
+{
+    return logPath != nullptr ? std::fopen(logPath, "ab") : nullptr;
+}
+
+// One log line per call; command texts as hex so line breaks and odd bytes show.
 void Log(const char* kind, int first, const char* text)
 {
-    if (logPath == nullptr)
-        return;
-    std::FILE* log = std::fopen(logPath, "ab");
+    std::FILE* log = OpenLog();
     if (log == nullptr)
         return;
     std::fprintf(log, "%s %d ", kind, first);
@@ -62,9 +67,7 @@ void Log(const char* kind, int first, const char* text)
 
 void LogEvent(const char* what)
 {
-    if (logPath == nullptr)
-        return;
-    std::FILE* log = std::fopen(logPath, "ab");
+    std::FILE* log = OpenLog();
     if (log == nullptr)
         return;
     std::fprintf(log, "%s\n", what);

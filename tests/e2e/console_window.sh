@@ -65,17 +65,7 @@ grep -qx 'exit quit cpu_ms=[0-9]*' game.log || fail "the game did not end by qui
 pass "quit"
 
 # What the window showed, as the game read it back from the console's screen.
-expected_screen="Corvel's External Console For MW3
-Please Input the Desired Dvar and it's value.
-Example: g_speed 600 - <dvar dvarvalue>.
-Use !sp for single player and !mp for multiplayer.
-Current Mode is set to Single Player by default.
-Use !help for a list of all available commands.
-After Inputing the desired dvar press ENTER!
-||||||||/////| - Credits - |/////||||||||
-|||||||///| - Tasko: Coding - |///|||||||
-|||||||///| - Author Corvel - |///|||||||
-||||||||/////| - Credits - |/////||||||||
+expected_screen="$BANNER
 g_speed 600
 Command processed sucefully!"
 [ -f screen.txt ] || fail "the game could not read its console screen"

@@ -16,6 +16,19 @@ GAME_DIR="$E2E_TMP/game"
 mkdir -p "$GAME_DIR"
 cd "$GAME_DIR"
 
+# The module's eleven banner lines, which open every session.
+BANNER="Corvel's External Console For MW3
+Please Input the Desired Dvar and it's value.
+Example: g_speed 600 - <dvar dvarvalue>.
+Use !sp for single player and !mp for multiplayer.
+Current Mode is set to Single Player by default.
+Use !help for a list of all available commands.
+After Inputing the desired dvar press ENTER!
+||||||||/////| - Credits - |/////||||||||
+|||||||///| - Tasko: Coding - |///|||||||
+|||||||///| - Author Corvel - |///|||||||
+||||||||/////| - Credits - |/////||||||||"
+
 cleanup() {
     wineserver -k >/dev/null 2>&1 || true
     [ -n "${E2E_KEEP:-}" ] || rm -rf "$E2E_TMP"

@@ -18,21 +18,7 @@ input+='g_speed\nquit\n'
 run_game "$input" --decoys --exit-after-ms 60000 || fail "the game exited with $?"
 grep -qx 'exit quit cpu_ms=[0-9]*' game.log || fail "the game did not end by quit"
 
-banner=$(head -n 11 <<'TEXT'
-Corvel's External Console For MW3
-Please Input the Desired Dvar and it's value.
-Example: g_speed 600 - <dvar dvarvalue>.
-Use !sp for single player and !mp for multiplayer.
-Current Mode is set to Single Player by default.
-Use !help for a list of all available commands.
-After Inputing the desired dvar press ENTER!
-||||||||/////| - Credits - |/////||||||||
-|||||||///| - Tasko: Coding - |///|||||||
-|||||||///| - Author Corvel - |///|||||||
-||||||||/////| - Credits - |/////||||||||
-TEXT
-)
-[ "$(module_output | head -n 11)" == "$banner" ] || fail "the banner is not the module's first text"
+[ "$(module_output | head -n 11)" == "$BANNER" ] || fail "the banner is not the module's first text"
 pass "banner first"
 
 # Typed lines arrive without their line break; list lines with theirs, minus the CR.

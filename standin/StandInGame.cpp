@@ -3,6 +3,7 @@
 // call, for the end-to-end tests and for trying the module out. It loads the module by
 // path, as the outside loader would.
 #include "GameEntries.h"
+#include "HandMapper.h"
 
 #include <windows.h>
 
@@ -194,7 +195,8 @@ void Usage()
 {
     Say("usage: standin-game [--module DLL] [--log FILE] [--exit-after-ms N] [--no-signature]"
         " [--no-fourdeltaone] [--decoys] [--free-after-load]"
-        " [--dump-console FILE]");
+        " [--dump-console FILE] [--module2 DLL] [--hand-map DLL] [--hand-map-rwx DLL]"
+        " [--reserve-module-base]");
 }
 
 }  // namespace
@@ -229,11 +231,20 @@ int main(int argc, char** argv)
     const char* consoleDump = nullptr;
     DWORD exitAfter = INFINITE;
     bool noSignature = false, noFourDeltaOne = false, decoys = false, freeAfterLoad = false;
+    bool moduleGiven = false, handMapRwx = false, reserveModuleBase = false;
+    const char* secondModule = nullptr;
+    const char* handMapPath = nullptr;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(a, "--module") == 0 && hasValue)
-            module = argv[++i];
+            module = argv[++i], moduleGiven = true;
+        else if (std::strcmp(a, "--module2") == 0 && hasValue)
+            secondModule = argv[++i];
+        else if ((std::strcmp(a, "--hand-map") == 0 || std::strcmp(a, "--hand-map-rwx") == 0) && hasValue)
+            handMapRwx = std::strcmp(a, "--hand-map-rwx") == 0, handMapPath = argv[++i];
+        else if (std::strcmp(a, "--reserve-module-base") == 0)
+            reserveModuleBase = true;
         else if (std::strcmp(a, "--dump-console") == 0 && hasValue)
             consoleDump = argv[++i];
         else if (std::strcmp(a, "--log") == 0 && hasValue)
@@ -263,10 +274,21 @@ int main(int argc, char** argv)
 
     Say("stand-in game running; entry at %p, Four Delta One entry at %p", StandInScannedEntry,
         StandInFourDeltaOneEntry);
-    HMODULE loaded = LoadLibraryA(module);
-    if (loaded == nullptr) {
+    // A hand-mapped module is placed instead of a loaded one unless both are asked for.
+    HMODULE loaded = moduleGiven || handMapPath == nullptr ? LoadLibraryA(module) : nullptr;
+    if ((moduleGiven || handMapPath == nullptr) && loaded == nullptr) {
         Say("could not load %s (error %lu)", module, GetLastError());
         return 2;
+    }
+    if (secondModule != nullptr && LoadLibraryA(secondModule) == nullptr)
+        Say("could not load %s (error %lu)", secondModule, GetLastError());
+    if (reserveModuleBase)  // taken, so a hand-mapped module must be relocated
+        VirtualAlloc(reinterpret_cast<void*>(0x10000000), 0x10000, MEM_RESERVE, PAGE_NOACCESS);
+    if (handMapPath != nullptr) {
+        const HandMapped mapped = HandMapModule(handMapPath, handMapRwx);
+        Say("%s", mapped.report);
+        if (mapped.base == nullptr)
+            return 2;
     }
     LogEvent("loaded");
     if (freeAfterLoad) {

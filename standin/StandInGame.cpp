@@ -285,10 +285,13 @@ int main(int argc, char** argv)
     if (reserveModuleBase)  // taken, so a hand-mapped module must be relocated
         VirtualAlloc(reinterpret_cast<void*>(0x10000000), 0x10000, MEM_RESERVE, PAGE_NOACCESS);
     if (handMapPath != nullptr) {
+        // Logged, not said: the module may be printing its banner by now.
         const HandMapped mapped = HandMapModule(handMapPath, handMapRwx);
-        Say("%s", mapped.report);
-        if (mapped.base == nullptr)
+        if (mapped.base == nullptr) {
+            Say("%s", mapped.report);
             return 2;
+        }
+        LogEvent(mapped.report);
     }
     LogEvent("loaded");
     if (freeAfterLoad) {

@@ -99,3 +99,21 @@ module_output() {
 count_lines() {
     grep -cxF "$1" out.txt || true
 }
+
+# As run_game, but the caller places the module itself (--module, --hand-map, ...).
+run_standin() {
+    local input=$1
+    shift
+    rm -f game.log
+    set +e
+    printf '%b' "$input" | timeout 120 wine "$GAME_EXE" --log game.log "$@" >out.raw 2>err.txt
+    local rc=$?
+    set -e
+    tr -d '\r' <out.raw >out.txt
+    return $rc
+}
+
+# The hand mapper's report line from the game's log.
+hand_map_report() {
+    grep '^hand-mapped ' game.log || true
+}

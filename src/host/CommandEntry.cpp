@@ -15,10 +15,30 @@ const char CommandEntryMask[] = "xxx????xxxxxxxxxxxx";
 static std::uintptr_t scannedEntry = 0;
 static bool fourDeltaOneMissingTold = false;
 
+// Every copy of this module holds the signature in its data with zeros for the call's
+// displacement: this copy, whose own image the memory query leaves out, but also a
+// second copy a player injected again, which a lazy injector may leave executable. A
+// call to the very next instruction is no entry's, so such a match is passed over.
+static bool IsCopyOfTheSignature(std::uintptr_t match)
+{
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(match);
+    return bytes[3] == 0 && bytes[4] == 0 && bytes[5] == 0 && bytes[6] == 0;
+}
+
 void ResolveCommandEntry()
 {
-    scannedEntry = ScanForSignature(CommandEntryScanStart, CommandEntryScanCount,
-                                    CommandEntrySignature, CommandEntryMask);
+    std::uintptr_t start = CommandEntryScanStart;
+    std::uintptr_t count = CommandEntryScanCount;
+    for (;;) {
+        const std::uintptr_t found =
+            ScanForSignature(start, count, CommandEntrySignature, CommandEntryMask);
+        if (found == 0 || !IsCopyOfTheSignature(found)) {
+            scannedEntry = found;
+            return;
+        }
+        count -= found + 1 - start;
+        start = found + 1;
+    }
 }
 
 std::uintptr_t ScannedCommandEntry()

@@ -32,6 +32,31 @@ TEST_F(CommandEntryTest, ResolvePassesOverACopyOfTheSignatureInDataBelowTheEntry
     EXPECT_EQ(ScannedCommandEntry(), 0x00700000u);
 }
 
+// Another copy of the module in the game, its data left executable by a lazy injector:
+// the signature as the module stores it, with zeros for the call's displacement.
+TEST_F(CommandEntryTest, ResolvePassesOverExecutableCopiesOfTheModulesOwnSignature)
+{
+    struct Case {
+        bool entryAbove;
+        std::uintptr_t expected;
+    };
+    for (const Case& c : {Case{true, FakeScannedEntryAddress}, Case{false, 0}}) {
+        RemoveFakeEntries();
+        const std::uintptr_t copyAt = 0x00500000;
+        void* page = mmap(reinterpret_cast<void*>(copyAt), TestPageSize(), PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+        ASSERT_EQ(page, reinterpret_cast<void*>(copyAt));
+        std::memcpy(page, CommandEntrySignature, sizeof CommandEntrySignature);
+        ASSERT_EQ(mprotect(page, TestPageSize(), PROT_READ | PROT_EXEC), 0);
+        if (c.entryAbove) {
+            ASSERT_TRUE(PlantScannedEntry());
+        }
+        ResolveCommandEntry();
+        EXPECT_EQ(ScannedCommandEntry(), c.expected) << "entry above the copy: " << c.entryAbove;
+        munmap(page, TestPageSize());
+    }
+}
+
 TEST_F(CommandEntryTest, EachModeReachesItsEntryAndSpGoesBack)
 {
     ResolveCommandEntry();

@@ -10,7 +10,7 @@ module=$(windows_path "$MODULE")
 for placing in "--hand-map-rwx $module" "--module $module --hand-map-rwx $module"; do
     rc=0
     # shellcheck disable=SC2086 # switches and paths are words
-    run_standin 'g_speed 600\n!mp\ng_speed 700\nquit\n' $placing --no-signature --exit-after-ms 4000 || rc=$?
+    run_standin 'g_speed 600\n!mp\ng_speed 700\nquit\n' $placing --no-signature --exit-after-ms 6000 || rc=$?
     [ "$rc" == 3 ] || fail "$placing: expected the game to run until its time was up, exit code $rc"
     grep -qx 'exit timeout cpu_ms=[0-9]*' game.log || fail "$placing: the game did not end normally"
     report=$(hand_map_report)

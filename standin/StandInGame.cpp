@@ -48,9 +48,23 @@ void Say(const char* format, ...)
 
 // The log is opened for each line, so every line is on disk at once whatever the
 // game's end; null when no log was asked for.
+// The module's worker and the game's main thread both log; two appends at once could
+// land on the same spot and lose a line, so one writer at a time.
+CRITICAL_SECTION logLock;
+
 std::FILE* OpenLog()
 {
-    return logPath != nullptr ? std::fopen(logPath, "ab") : nullptr;
+    EnterCriticalSection(&logLock);
+    std::FILE* log = logPath != nullptr ? std::fopen(logPath, "ab") : nullptr;
+    if (log == nullptr)
+        LeaveCriticalSection(&logLock);
+    return log;
+}
+
+void CloseLog(std::FILE* log)
+{
+    std::fclose(log);
+    LeaveCriticalSection(&logLock);
 }
 
 // One log line per call; command texts as hex so line breaks and odd bytes show.
@@ -63,7 +77,7 @@ void Log(const char* kind, int first, const char* text)
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
         std::fprintf(log, "%02x", *p);
     std::fprintf(log, " lock=%d\n", lockCalls);
-    std::fclose(log);
+    CloseLog(log);
 }
 
 void LogEvent(const char* what)
@@ -72,7 +86,7 @@ void LogEvent(const char* what)
     if (log == nullptr)
         return;
     std::fprintf(log, "%s\n", what);
-    std::fclose(log);
+    CloseLog(log);
 }
 
 Dvar* FindDvar(const char* name)
@@ -225,6 +239,7 @@ extern "C" int StandInFourDeltaOneCommand(int first, const char* text)
 int main(int argc, char** argv)
 {
     gameOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    InitializeCriticalSection(&logLock);
     quitEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
     const char* module = "DvarConsole.dll";

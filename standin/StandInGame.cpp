@@ -46,12 +46,12 @@ void Say(const char* format, ...)
     WriteFile(gameOutput, text, static_cast<DWORD>(length), &written, nullptr);
 }
 
-// The log is opened for each line, so every line is on disk at once whatever the
-// game's end; null when no log was asked for.
 // The module's worker and the game's main thread both log; two appends at once could
 // land on the same spot and lose a line, so one writer at a time.
 CRITICAL_SECTION logLock;
 
+// The log is opened for each line, so every line is on disk at once whatever the
+// game's end; null when no log was asked for. Holds the log lock until CloseLog.
 std::FILE* OpenLog()
 {
     EnterCriticalSection(&logLock);

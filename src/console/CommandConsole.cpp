@@ -60,7 +60,7 @@ void RunCommandConsole(std::FILE* input, std::FILE* output)
             // console that keeps reporting the end cannot make this spin.
             if (!InputIsInteractiveConsole(input))
                 return;
-            std::clearerr(input);
+            ResumeConsoleInput(input);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             continue;
         }

@@ -12,3 +12,9 @@ bool InputIsInteractiveConsole(std::FILE* stream)
 {
     return isatty(fileno(stream)) != 0;
 }
+
+// A terminal's end of input leaves nothing behind but the stream's own flags.
+void ResumeConsoleInput(std::FILE* stream)
+{
+    std::clearerr(stream);
+}

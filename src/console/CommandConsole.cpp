@@ -46,11 +46,15 @@ static void SubmitTypedLine(const std::string& line)
 void RunCommandConsole(std::FILE* input, std::FILE* output)
 {
     SetConsoleOutput(output);
+    // Before the scan, which may take a while: the window is open meanwhile.
+    const bool closeDisabled = DisableConsoleClose();
     BuildCommandTable();
     ResolveCommandEntry();
     PrintBanner();
     if (ScannedCommandEntry() == 0)
         PrintEntryNotFound();
+    if (closeDisabled)
+        PrintCloseDisabled();
 
     std::string line;
     for (;;) {

@@ -18,3 +18,9 @@ void ResumeConsoleInput(std::FILE* stream)
 {
     std::clearerr(stream);
 }
+
+// A terminal's window is the terminal's own business.
+bool DisableConsoleClose()
+{
+    return false;
+}

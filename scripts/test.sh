@@ -5,7 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/setup.sh"
-ensure_packages g++ "${MODULE_PACKAGES[@]}" libgtest-dev xvfb xdotool
+ensure_packages g++ "${MODULE_PACKAGES[@]}" libgtest-dev xvfb xdotool x11-utils
 
 jobs=$(nproc)
 

@@ -46,11 +46,15 @@ static void SubmitTypedLine(const std::string& line)
 void RunCommandConsole(std::FILE* input, std::FILE* output)
 {
     SetConsoleOutput(output);
+    // Before the scan, which may take a while: the window is open meanwhile.
+    const bool closeDisabled = DisableConsoleClose();
     BuildCommandTable();
     ResolveCommandEntry();
     PrintBanner();
     if (ScannedCommandEntry() == 0)
         PrintEntryNotFound();
+    if (closeDisabled)
+        PrintCloseDisabled();
 
     std::string line;
     for (;;) {
@@ -60,7 +64,7 @@ void RunCommandConsole(std::FILE* input, std::FILE* output)
             // console that keeps reporting the end cannot make this spin.
             if (!InputIsInteractiveConsole(input))
                 return;
-            std::clearerr(input);
+            ResumeConsoleInput(input);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             continue;
         }

@@ -9,3 +9,11 @@ void WaitForAttachHandler();
 // True if the stream reads from an interactive console rather than a pipe or file,
 // so that an end of input there is the user's key and not the end for good.
 bool InputIsInteractiveConsole(std::FILE* stream);
+
+// After the end-of-input key in an interactive console: clears the end on the stream
+// and whatever the run-time keeps below it, so the next read asks the console again.
+void ResumeConsoleInput(std::FILE* stream);
+
+// Takes the close command away from the process's console window. True only if the
+// window's title bar can no longer close it.
+bool DisableConsoleClose();

@@ -12,3 +12,15 @@ bool InputIsInteractiveConsole(std::FILE* stream)
 {
     return isatty(fileno(stream)) != 0;
 }
+
+// A terminal's end of input leaves nothing behind but the stream's own flags.
+void ResumeConsoleInput(std::FILE* stream)
+{
+    std::clearerr(stream);
+}
+
+// A terminal's window is the terminal's own business.
+bool DisableConsoleClose()
+{
+    return false;
+}

@@ -56,3 +56,9 @@ void PrintEntryNotFound()
 {
     ConsolePrint("The game's command entry was not found: single player and multiplayer commands will not reach the game.\n");
 }
+
+// Shown only when the window's close button really is gone, so the player knows why.
+void PrintCloseDisabled()
+{
+    ConsolePrint("Closing this window would end the game, so it cannot be closed: minimise it to hide it.\n");
+}

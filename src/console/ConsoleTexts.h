@@ -5,3 +5,4 @@ void PrintBanner();
 void PrintHelp();
 void PrintCredits();
 void PrintEntryNotFound();
+void PrintCloseDisabled();

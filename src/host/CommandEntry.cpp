@@ -12,8 +12,15 @@ const unsigned char CommandEntrySignature[19] = {
     0x0C, 0x8A, 0x08, 0x83, 0xC4, 0x04, 0x80, 0xF9, 0x70};
 const char CommandEntryMask[] = "xxx????xxxxxxxxxxxx";
 
+const char FourDeltaOneNotCodeText[] =
+    "Nothing is mapped as code at the Four Delta One entry address 0x004C1030 in this game: "
+    "commands in this mode are not sent (!4d1 is only for the Four Delta One variant).\n";
+
 static std::uintptr_t scannedEntry = 0;
+// The mode choice after which the Four Delta One notice was last given, so it is given
+// once each time the player picks the mode, not once for the life of the process.
 static bool fourDeltaOneMissingTold = false;
+static unsigned fourDeltaOneToldAtChange = 0;
 
 // Every copy of this module holds the signature in its data with zeros for the call's
 // displacement: this copy, whose own image the memory query leaves out, but also a
@@ -63,16 +70,19 @@ void SubmitMultiplayer(const char* text)
         CallEntry(scannedEntry, text);
 }
 
-// The Four Delta One entry is a bare address with nothing to confirm it; in any other
-// game it may hold anything or nothing. Calling into memory that is not even mapped
-// as code would take the game down, so that much is checked first.
+// The Four Delta One entry is a bare address with nothing to confirm it. The one thing
+// checked is that the address is mapped as code: a call into anything else would fault
+// for certain. In single player and multiplayer the address normally lies inside the
+// game's own code, so the check passes there and the call reaches whatever function
+// lies at it; nothing here can tell that apart from the real entry.
 void SubmitFourDeltaOne(const char* text)
 {
     const MemoryRegion region = QueryMemoryRegion(FourDeltaOneCommandEntry);
     if (!region.readableExecutable) {
-        if (!fourDeltaOneMissingTold) {
+        if (!fourDeltaOneMissingTold || fourDeltaOneToldAtChange != HostModeChangeCount()) {
             fourDeltaOneMissingTold = true;
-            ConsolePrint("No Four Delta One command entry in this game: commands in this mode are not sent.\n");
+            fourDeltaOneToldAtChange = HostModeChangeCount();
+            ConsolePrint(FourDeltaOneNotCodeText);
         }
         return;
     }

@@ -2,10 +2,17 @@
 #include "host/HostMode.h"
 
 static HostMode currentMode = SinglePlayer;
+static unsigned modeChanges = 0;
 
 void SetHostMode(HostMode mode)
 {
     currentMode = mode;
+    ++modeChanges;
+}
+
+unsigned HostModeChangeCount()
+{
+    return modeChanges;
 }
 
 HostMode CurrentHostMode()

@@ -9,3 +9,6 @@ enum HostMode {
 
 void SetHostMode(HostMode mode);
 HostMode CurrentHostMode();
+
+// How many times the mode has been set, so a notice can be given once per choice of mode.
+unsigned HostModeChangeCount();

@@ -4,6 +4,8 @@
 #include "console/ConsoleOutput.h"
 #include "host/CommandEntry.h"
 #include "lists/FormatRotating.h"
+#include "lists/ListFileEncoding.h"
+#include "lists/Utf16ListText.h"
 
 #include <cstdio>
 
@@ -24,8 +26,23 @@ void LoadCommandList(const char* path)
     // in the file ends its piece's text early: the game's entry takes C strings, so
     // that is all of the piece it could ever be given.
     char line[512];
-    while (std::fgets(line, sizeof line, file) != nullptr)
-        SubmitCommandText(line);
+    const ListFileEncoding encoding = SkipByteOrderMark(file);
+    if (encoding == EightBitText) {
+        while (std::fgets(line, sizeof line, file) != nullptr)
+            SubmitCommandText(line);
+    } else {
+        // Sent as bytes, UTF-16 text would reach the game as one or two letters per
+        // command; its characters go over as the same text saved as UTF-8 would.
+        file = std::freopen(path, "rb", file);
+        if (file == nullptr)
+            return;
+        if (std::fseek(file, 2, SEEK_SET) == 0) {
+            Utf16ListText text;
+            StartUtf16ListText(&text, file, encoding == Utf16BigEndian);
+            while (ReadUtf16Piece(&text, line, sizeof line))
+                SubmitCommandText(line);
+        }
+    }
 
     std::fclose(file);
     ConsolePrint(FormatRotating("Finished Loading %s!\n", path));

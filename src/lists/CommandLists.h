@@ -5,7 +5,8 @@
 extern const char* const CommandListFileNames[10];
 
 // Sends every line of the file, in pieces of at most 511 bytes, to the game by the
-// current host mode, then reports that it is done. A file that will not open is
+// current host mode, then reports that it is done. A UTF-8 byte order mark is skipped;
+// a UTF-16 file (either byte order mark) is sent as the same text in UTF-8. A file that will not open is
 // skipped without a word.
 void LoadCommandList(const char* path);
 

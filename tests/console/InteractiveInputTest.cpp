@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <pty.h>
 #include <termios.h>
 #include <thread>
@@ -35,16 +36,18 @@ TEST_F(InteractiveInputTest, EndOfInputKeyIsIgnoredAndAVanishedTerminalEndsTheLo
     ASSERT_EQ(tcsetattr(slave, TCSANOW, &settings), 0);
 
     // Should the loop not return, its thread is left behind with its streams, and the
-    // flag it would set lives on for it.
+    // flag it would set lives on for it: each run has a flag of its own, so a run
+    // repeated in the same process starts from "not ended".
     std::FILE* input = fdopen(slave, "r");
     std::FILE* output = std::tmpfile();
     ASSERT_NE(input, nullptr);
-    static std::atomic<bool> ended(false);
-    std::thread([input, output] {
+    const std::shared_ptr<std::atomic<bool>> endedFlag = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<bool>& ended = *endedFlag;
+    std::thread([input, output, endedFlag] {
         RunCommandConsole(input, output);
         std::fclose(input);
         std::fclose(output);
-        ended = true;
+        *endedFlag = true;
     }).detach();
 
     const char typed[] = "g_speed 600\n\x04" "cg_fov 90\n";

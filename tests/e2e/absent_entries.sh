@@ -13,7 +13,7 @@ grep -qx 'exit timeout cpu_ms=[0-9]*' game.log || fail "the game did not end nor
 expect_calls
 [ "$(count_lines "The game's command entry was not found: single player and multiplayer commands will not reach the game.")" == 1 ] ||
     fail "the user was not told once that the entry is missing"
-[ "$(count_lines 'No Four Delta One command entry in this game: commands in this mode are not sent.')" == 1 ] ||
+[ "$(count_lines 'Nothing is mapped as code at the Four Delta One entry address 0x004C1030 in this game: commands in this mode are not sent (!4d1 is only for the Four Delta One variant).')" == 1 ] ||
     fail "the user was not told once that there is no Four Delta One entry"
 [ "$(count_lines 'Command processed sucefully!')" == 4 ] || fail "lines were not acknowledged"
 [ "$(count_lines 'Finished Loading CustomDvars4.txt!')" == 1 ] || fail "the replay did not finish"

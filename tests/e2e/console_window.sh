@@ -20,11 +20,15 @@ wine "$GUI_GAME_EXE" --module "$(windows_path "$MODULE")" --log game.log \
     --exit-after-ms 90000 --dump-console screen.txt >out.raw 2>err.txt </dev/null &
 game_pid=$!
 
-# Waits up to 30 s for a line in the log to appear.
+# Waits up to 30 s for a line in the log to appear. The game may write the line just
+# before it ends, so its end is only a failure once the log has been read after it.
 wait_for_log() {
     for _ in $(seq 300); do
         grep -qx "$1" game.log 2>/dev/null && return 0
-        kill -0 "$game_pid" 2>/dev/null || fail "the game ended while waiting for: $1"
+        if ! kill -0 "$game_pid" 2>/dev/null; then
+            grep -qx "$1" game.log 2>/dev/null && return 0
+            fail "the game ended while waiting for: $1"
+        fi
         sleep 0.1
     done
     fail "timed out waiting for: $1"
@@ -59,8 +63,10 @@ wait_for_log "scanned 0 $(hex 'cg_fov 90') lock=2"
 pass "Ctrl+C swallowed"
 
 type_line 'quit'
-wait_for_log 'exit quit cpu_ms=[0-9]*' || true
-wait "$game_pid" || fail "the game did not exit cleanly after quit"
+# The game ends by itself after quit (or by its own time limit, which is a failure).
+rc=0
+wait "$game_pid" || rc=$?
+[ "$rc" == 0 ] || fail "the game did not exit cleanly after quit (exit code $rc)"
 grep -qx 'exit quit cpu_ms=[0-9]*' game.log || fail "the game did not end by quit"
 pass "quit"
 

@@ -100,17 +100,27 @@ TEST_F(CommandEntryTest, WithoutTheSignatureNothingIsCalledAndLinesAreStillAckno
     EXPECT_NE(printed.find(ack + "Type changed to Multiplayer!\n" + ack), std::string::npos);
 }
 
-TEST_F(CommandEntryTest, FourDeltaOneWithNothingAtItsAddressSendsNothingAndSaysSoOnce)
+TEST_F(CommandEntryTest, FourDeltaOneWithNothingAtItsAddressSendsNothingAndSaysSoOncePerChoice)
 {
     RemoveFakeEntries();
     ASSERT_TRUE(PlantScannedEntry());
-    const std::string printed = RunConsole("!4d1\ng_speed 600\ng_gravity 100\n!sp\nname x\n");
+    const std::string printed =
+        RunConsole("!4d1\ng_speed 600\ng_gravity 100\n!sp\nname x\n!4d1\ncg_fov 90\n");
     EXPECT_EQ(Received(), Strings({"scanned:name x"}));
     const std::string told =
-        "No Four Delta One command entry in this game: commands in this mode are not sent.\n";
-    const std::size_t first = printed.find(told);
-    EXPECT_NE(first, std::string::npos);
-    EXPECT_EQ(printed.find(told, first + 1), std::string::npos) << printed;
+        "Nothing is mapped as code at the Four Delta One entry address 0x004C1030 in this game: "
+        "commands in this mode are not sent (!4d1 is only for the Four Delta One variant).\n";
+    const std::string ack = "Command processed sucefully!\n";
+    const std::string fourDeltaOne = "Type changed to Four Delta One!\n";
+    // Told at the first line of each stay in the mode, and only then.
+    const std::string firstStay = fourDeltaOne + told + ack + ack;
+    const std::string secondStay = fourDeltaOne + told + ack;
+    EXPECT_NE(printed.find(firstStay), std::string::npos) << printed;
+    EXPECT_NE(printed.find(secondStay), std::string::npos) << printed;
+    std::size_t count = 0;
+    for (std::size_t at = printed.find(told); at != std::string::npos; at = printed.find(told, at + 1))
+        ++count;
+    EXPECT_EQ(count, 2u) << printed;
 }
 
 }  // namespace

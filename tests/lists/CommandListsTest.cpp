@@ -54,7 +54,7 @@ TEST_F(CommandListsTest, EachPieceOfTheFileReachesTheEntryExactlyAsRead)
         {"600 characters", line600 + "\n", {line600.substr(0, 511), line600.substr(511) + "\n"}},
         {"exactly 511 characters", line511 + "\n", {line511, "\n"}},
         {"a NUL byte ends its piece's text", std::string("ab\0cd\nef\n", 9), {"ab", "ef\n"}},
-        {"binary bytes", std::string("\xff\xfe\x01\n\x80", 5), {"\xff\xfe\x01\n", "\x80"}},
+        {"binary bytes", std::string("\x01\xff\xfe\n\x80", 5), {"\x01\xff\xfe\n", "\x80"}},
     };
     for (const Case& c : cases) {
         entryCalls.clear();

@@ -6,7 +6,9 @@ set -euo pipefail
 BUILD_DIR=$(cd "$1" && pwd)
 GAME_EXE="$BUILD_DIR/standin/standin-game.exe"
 GUI_GAME_EXE="$BUILD_DIR/standin/standin-game-gui.exe"
-MODULE="$BUILD_DIR/DvarConsole.dll"
+# Which build of the module: DvarConsole.dll (msvcrt) unless the test names another.
+MODULE="$BUILD_DIR/${DVARCONSOLE_MODULE:-DvarConsole.dll}"
+[ -f "$MODULE" ] || { echo "FAIL: no module at $MODULE"; exit 1; }
 
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/dvarconsole-e2e.XXXXXX")
 export WINEPREFIX="$E2E_TMP/prefix"

@@ -11,6 +11,10 @@ MODULE="$BUILD_DIR/${DVARCONSOLE_MODULE:-DvarConsole.dll}"
 [ -f "$MODULE" ] || { echo "FAIL: no module at $MODULE"; exit 1; }
 
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/dvarconsole-e2e.XXXXXX")
+# Wine keeps a wine-XXXXXX folder for each prefix's server in TMPDIR and leaves it
+# behind; here it goes with the rest of the test's files.
+export TMPDIR="$E2E_TMP/tmp"
+mkdir -p "$TMPDIR"
 export WINEPREFIX="$E2E_TMP/prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko prompts in a fresh prefix

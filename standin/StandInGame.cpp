@@ -261,7 +261,7 @@ int main(int argc, char** argv)
     if (noFourDeltaOne)
         SetPageProtection(StandInFourDeltaOneEntry - 0x30, PAGE_NOACCESS);
 
-    Say("stand-in game running; entry at %p, Four Delta One entry at %p", StandInScannedEntry,
+    Say("stand-in game: entry %p, Four Delta One entry %p", StandInScannedEntry,
         StandInFourDeltaOneEntry);
     HMODULE loaded = LoadLibraryA(module);
     if (loaded == nullptr) {

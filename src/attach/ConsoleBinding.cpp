@@ -26,14 +26,17 @@ static void BindStandardStream(DWORD which, const char* mode, std::FILE* standar
 {
     const HANDLE handle = GetStdHandle(which);
     const intptr_t wanted = reinterpret_cast<intptr_t>(handle);
-    const bool bound = _fileno(standard) >= 0 && _get_osfhandle(_fileno(standard)) == wanted;
+    bool bound = _fileno(standard) >= 0 && _get_osfhandle(_fileno(standard)) == wanted;
     if (!bound && handle != nullptr && handle != INVALID_HANDLE_VALUE) {
         // The descriptor is never closed: closing it would close the console handle.
         const int descriptor = _open_osfhandle(wanted, _O_TEXT);
-        if (descriptor != -1 && (_fileno(standard) >= 0 || std::freopen("NUL", mode, standard)))
-            _dup2(descriptor, _fileno(standard));
+        if (descriptor != -1 &&
+            (_fileno(standard) >= 0 || std::freopen("NUL", mode, standard) != nullptr))
+            bound = _dup2(descriptor, _fileno(standard)) == 0;
     }
-    if (_fileno(standard) >= 0)
+    // Only a descriptor known to be open is touched: the Visual Studio run-time ends
+    // the process on a call with a descriptor that is not.
+    if (bound)
         _setmode(_fileno(standard), _O_TEXT);
     std::setvbuf(standard, nullptr, _IONBF, 0);
 }

@@ -30,19 +30,10 @@ can_link_fuzzer() {
     "$1" -fsanitize=fuzzer,address,undefined "$probe" -o "$out/probe" >/dev/null 2>&1
 }
 
+# The same quiet, announced install as the other scripts (scripts/setup.sh).
 apt_install() {
-    if [ "$(id -u)" -ne 0 ]; then
-        echo "fuzz.sh: missing $*, and not root to install it" >&2
-        exit 2
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    if ! apt-get install -y -qq --no-install-recommends "$@" </dev/null >"$out/apt.log" 2>&1; then
-        apt-get update -qq </dev/null >>"$out/apt.log" 2>&1
-        apt-get install -y -qq --no-install-recommends "$@" </dev/null >>"$out/apt.log" 2>&1 || {
-            echo "fuzz.sh: could not install $* (see $out/apt.log)" >&2
-            exit 2
-        }
-    fi
+    source "$root/scripts/setup.sh"
+    ensure_packages "$@"
 }
 
 cxx="$(find_clang || true)"

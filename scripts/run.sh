@@ -20,6 +20,18 @@ export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
+# A new prefix takes Wine about ten seconds to set up, and it says so at length: do
+# that first, quietly, so the game's session starts clean.
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "Preparing the Wine prefix $WINEPREFIX (first run only, about ten seconds)"
+    wine_log="$root/build/wineboot.log"
+    if ! { wineboot -i && wineserver -w; } </dev/null >"$wine_log" 2>&1; then
+        cat "$wine_log"
+        echo "Preparing the Wine prefix failed (log: $wine_log)"
+        exit 1
+    fi
+fi
+
 module="Z:${build//\//\\}\\DvarConsole.dll"
 if [ -n "${DISPLAY:-}" ]; then
     # Like the real game, a windowed program: the module opens its own console window.

@@ -5,7 +5,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/setup.sh"
-ensure_packages g++ "${MODULE_PACKAGES[@]}" libgtest-dev xvfb xdotool x11-utils
+read -ra fuzz_packages <<<"$(fuzz_packages)"
+ensure_packages g++ "${MODULE_PACKAGES[@]}" libgtest-dev xvfb xdotool x11-utils "${fuzz_packages[@]}"
 
 jobs=$(nproc)
 

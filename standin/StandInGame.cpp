@@ -287,7 +287,7 @@ int main(int argc, char** argv)
     if (noFourDeltaOne)
         SetPageProtection(StandInFourDeltaOneEntry - 0x30, PAGE_NOACCESS);
 
-    Say("stand-in game running; entry at %p, Four Delta One entry at %p", StandInScannedEntry,
+    Say("stand-in game: entry %p, Four Delta One entry %p", StandInScannedEntry,
         StandInFourDeltaOneEntry);
     // A hand-mapped module is placed instead of a loaded one unless both are asked for.
     HMODULE loaded = moduleGiven || handMapPath == nullptr ? LoadLibraryA(module) : nullptr;

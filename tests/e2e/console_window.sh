@@ -54,6 +54,13 @@ type_line 'g_speed 600'
 wait_for_log "scanned 0 $(hex 'g_speed 600') lock=1"
 pass "typed line reached the game"
 
+# scripts/screenshot.sh asks for a picture of the window at this point, for the README.
+if [ -n "${DVARCONSOLE_SCREENSHOT:-}" ]; then
+    sleep 1  # the acknowledgement is printed after the game's call returns
+    import -window "$window" "$DVARCONSOLE_SCREENSHOT" || fail "could not take the picture"
+    pass "picture of the window in $DVARCONSOLE_SCREENSHOT"
+fi
+
 xdotool windowfocus --sync "$window"
 xdotool key ctrl+c
 sleep 1

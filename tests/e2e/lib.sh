@@ -6,9 +6,15 @@ set -euo pipefail
 BUILD_DIR=$(cd "$1" && pwd)
 GAME_EXE="$BUILD_DIR/standin/standin-game.exe"
 GUI_GAME_EXE="$BUILD_DIR/standin/standin-game-gui.exe"
-MODULE="$BUILD_DIR/DvarConsole.dll"
+# Which build of the module: DvarConsole.dll (msvcrt) unless the test names another.
+MODULE="$BUILD_DIR/${DVARCONSOLE_MODULE:-DvarConsole.dll}"
+[ -f "$MODULE" ] || { echo "FAIL: no module at $MODULE"; exit 1; }
 
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/dvarconsole-e2e.XXXXXX")
+# Wine keeps a wine-XXXXXX folder for each prefix's server in TMPDIR and leaves it
+# behind; here it goes with the rest of the test's files.
+export TMPDIR="$E2E_TMP/tmp"
+mkdir -p "$TMPDIR"
 export WINEPREFIX="$E2E_TMP/prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko prompts in a fresh prefix

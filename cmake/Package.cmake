@@ -1,0 +1,16 @@
+# The release ZIP a player downloads: `cpack` in the build folder makes
+# DvarConsole-VERSION-win32.zip with the module, the loader (when this build has one),
+# the player's README and an example list file, in one folder.
+install(FILES "$<TARGET_FILE:DvarConsole>" DESTINATION .)
+if(TARGET DvarConsoleLoader)
+    install(FILES "$<TARGET_FILE:DvarConsoleLoader>" DESTINATION .)
+endif()
+install(FILES "${PROJECT_SOURCE_DIR}/docs/player/README.txt"
+    "${PROJECT_SOURCE_DIR}/docs/player/CustomDvars1.txt" DESTINATION .)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME DvarConsole)
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_FILE_NAME "DvarConsole-${PROJECT_VERSION}-win32")
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+include(CPack)

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The release ZIP as a player gets it: made by cpack, unpacked into a fresh prefix, and
+# the module from it run in the stand-in game with the example list file replayed.
+source "$(dirname "$0")/lib.sh" "$1"
+
+version=${DVARCONSOLE_VERSION:?the build passes its version}
+command -v cpack >/dev/null || fail "cpack is not installed"
+cpack --config "$BUILD_DIR/CPackConfig.cmake" -B "$E2E_TMP/package" >"$E2E_TMP/cpack.log" 2>&1 ||
+    fail "cpack failed: $(cat "$E2E_TMP/cpack.log")"
+zip="$E2E_TMP/package/DvarConsole-$version-win32.zip"
+[ -f "$zip" ] || fail "no $zip"
+
+# Unpacked where a player would put it, inside the game's prefix.
+unpacked="$WINEPREFIX/drive_c/DvarConsole"
+mkdir -p "$unpacked"
+(cd "$unpacked" && cmake -E tar xf "$zip") || fail "the ZIP does not unpack"
+top="$unpacked/DvarConsole-$version-win32"
+expected="CustomDvars1.txt DvarConsole.dll README.txt"
+[ "${DVARCONSOLE_HAS_LOADER:-0}" == 1 ] && expected="CustomDvars1.txt DvarConsole.dll DvarConsoleLoader.exe README.txt"
+[ "$(cd "$top" && ls | tr '\n' ' ')" == "$expected " ] ||
+    fail "the ZIP holds: $(cd "$unpacked" && find . -type f)"
+cmp -s "$top/DvarConsole.dll" "$BUILD_DIR/DvarConsole.dll" || fail "the ZIP's module is not this build's"
+for word in '!load1' 'wine DvarConsoleLoader.exe' 'CustomDvars10.txt' 'sucefully'; do
+    grep -qF "$word" "$top/README.txt" || fail "the README does not mention $word"
+done
+pass "ZIP contents"
+
+if [ -f "$top/DvarConsoleLoader.exe" ]; then
+    wine "$top/DvarConsoleLoader.exe" --help >loader.txt 2>&1 || fail "the ZIP's loader: $(cat loader.txt)"
+    grep -q -- '--name' loader.txt || fail "the ZIP's loader gives no usage: $(cat loader.txt)"
+    pass "the ZIP's loader runs"
+fi
+
+# The player copies the example list into the game's folder and replays it.
+cp "$top/CustomDvars1.txt" .
+MODULE="$top/DvarConsole.dll"
+run_game '!load1\nquit\n' --exit-after-ms 60000 || fail "the game exited with $?"
+expect_calls scanned 'g_speed 600\n' scanned 'g_gravity 400\n' scanned 'cg_fov 90\n' scanned 'quit'
+[ "$(count_lines 'Finished Loading CustomDvars1.txt!')" == 1 ] || fail "the example list did not replay"
+pass "the module from the ZIP replays the example list"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Each build of the module needs only system DLLs and its own run-time: msvcrt.dll for
-# the main build, the Universal CRT's api-ms-win-crt-* sets for the other, never both
-# (a module that mixed them would have two sets of standard streams).
+# Each build of the module needs only system DLLs (user32.dll for the console window's
+# menu) and its own run-time: msvcrt.dll for the main build, the Universal CRT's
+# api-ms-win-crt-* sets for the other, never both (a module that mixed them would have
+# two sets of standard streams).
 set -euo pipefail
 build=$1
 objdump=$(command -v i686-w64-mingw32-objdump || true)
@@ -20,7 +21,7 @@ check() {
     [ -z "$other" ] || { echo "FAIL: $module imports $other"; exit 1; }
     echo "PASS: $module imports only:" $list
 }
-check DvarConsole.dll 'kernel32\.dll|msvcrt\.dll'
-check DvarConsole-ucrt.dll 'kernel32\.dll|api-ms-win-crt-[a-z]+-l1-1-0\.dll'
+check DvarConsole.dll 'kernel32\.dll|user32\.dll|msvcrt\.dll'
+check DvarConsole-ucrt.dll 'kernel32\.dll|user32\.dll|api-ms-win-crt-[a-z]+-l1-1-0\.dll'
 grep -q 'api-ms-win-crt-stdio' <<<"$(imports DvarConsole-ucrt.dll)" ||
     { echo "FAIL: DvarConsole-ucrt.dll does not use the Universal CRT's stdio"; exit 1; }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -224,6 +225,11 @@ struct ChurnCase {
     Churn churn;
     bool matchBelow;  // a match below the churning pages, besides the one above them
 };
+
+void PrintTo(const ChurnCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ChurningPagesTest : public ::testing::TestWithParam<ChurnCase> {};
 

@@ -3,6 +3,7 @@
 // call, for the end-to-end tests and for trying the module out. It loads the module by
 // path, as the outside loader would.
 #include "GameEntries.h"
+#include "MemoryChurn.h"
 
 #include <windows.h>
 
@@ -194,7 +195,7 @@ void Usage()
 {
     Say("usage: standin-game [--module DLL] [--log FILE] [--exit-after-ms N] [--no-signature]"
         " [--no-fourdeltaone] [--decoys] [--free-after-load]"
-        " [--dump-console FILE]");
+        " [--dump-console FILE] [--churn]");
 }
 
 }  // namespace
@@ -229,6 +230,7 @@ int main(int argc, char** argv)
     const char* consoleDump = nullptr;
     DWORD exitAfter = INFINITE;
     bool noSignature = false, noFourDeltaOne = false, decoys = false, freeAfterLoad = false;
+    bool churn = false;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -248,6 +250,8 @@ int main(int argc, char** argv)
             decoys = true;
         else if (std::strcmp(a, "--free-after-load") == 0)
             freeAfterLoad = true;
+        else if (std::strcmp(a, "--churn") == 0)
+            churn = true;
         else {
             Usage();
             return 2;
@@ -263,6 +267,13 @@ int main(int argc, char** argv)
 
     Say("stand-in game running; entry at %p, Four Delta One entry at %p", StandInScannedEntry,
         StandInFourDeltaOneEntry);
+    if (churn) {
+        if (!StartMemoryChurn()) {
+            Say("no room for the memory churn");
+            return 2;
+        }
+        Say("memory churn running below the entry, moved to %p", MovedCommandEntry());
+    }
     HMODULE loaded = LoadLibraryA(module);
     if (loaded == nullptr) {
         Say("could not load %s (error %lu)", module, GetLastError());
@@ -281,6 +292,10 @@ int main(int argc, char** argv)
         DumpConsoleScreen(consoleDump);
     }
     char line[96];
+    if (churn) {
+        std::snprintf(line, sizeof line, "churn cycles=%lu", MemoryChurnCycles());
+        LogEvent(line);
+    }
     std::snprintf(line, sizeof line, "exit %s cpu_ms=%llu", quit ? "quit" : "timeout",
                   CpuMilliseconds());
     LogEvent(line);

@@ -1,12 +1,14 @@
 // libFuzzer target: ScanForSignature against a plain walk on fuzzer-chosen memory,
 // masks, patterns, ranges and page protections. The pages are real, so a read of
 // memory that may not be read faults, and one that may not be executed gives a match
-// the plain walk does not.
+// the plain walk does not. The scan's fault guard would pass over such a fault, so its
+// count of caught faults must not move.
 //
 // Input: mask length, then per mask position a mask byte and a pattern byte, then
 // three bytes of page protections, four of range, a count of plants (the pattern's
 // fixed bytes written at a place) and two bytes of place for each, and the rest tiled
 // over the pages.
+#include "host/ReadFaultGuard.h"
 #include "host/SignatureScanner.h"
 
 #include <cstddef>
@@ -142,7 +144,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(pages.base) + startOffset;
 
     const std::uintptr_t expected = PlainWalk(pages, start, count, pattern, mask);
+    const unsigned long faultsBefore = CaughtReadFaults();
     const std::uintptr_t got = ScanForSignature(start, count, pattern, mask);
+    // The pages stay as they are during the scan: a fault the scan caught was a read of
+    // memory it had been told it may not read.
+    if (CaughtReadFaults() != faultsBefore) {
+        std::fprintf(stderr, "a read of memory that may not be read: mask \"%s\", range from "
+                     "offset %zu, %zu candidates\n", mask, startOffset, count);
+        std::abort();
+    }
     if (got != expected) {
         const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(pages.base);
         std::fprintf(stderr,

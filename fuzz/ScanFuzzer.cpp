@@ -1,12 +1,16 @@
 // libFuzzer target: ScanForSignature against a plain walk on fuzzer-chosen memory,
 // masks, patterns, ranges and page protections. The pages are real, so a read of
 // memory that may not be read faults, and one that may not be executed gives a match
-// the plain walk does not.
+// the plain walk does not. The scan's fault guard would pass over such a fault, so its
+// count of caught faults must not move unless the input has vanished pages: pages
+// listed as usable whose reads fault, which must be passed over as the plain walk
+// passes over memory that may not be read.
 //
 // Input: mask length, then per mask position a mask byte and a pattern byte, then
 // three bytes of page protections, four of range, a count of plants (the pattern's
 // fixed bytes written at a place) and two bytes of place for each, and the rest tiled
 // over the pages.
+#include "host/ReadFaultGuard.h"
 #include "host/SignatureScanner.h"
 
 #include <cstddef>
@@ -23,9 +27,24 @@ const std::size_t InteriorPages = 8;
 const std::size_t MaxMaskLength = 80;
 const int RX = PROT_READ | PROT_EXEC;
 
+// A page listed as readable and executable whose reads fault, as memory freed since
+// the scan asked about it would: a file page past the file's end.
+const int Vanished = -1;
+
 // One of eight protections per page; usable ones are the most frequent.
-const int Protections[8] = {RX, RX, RX, PROT_READ | PROT_WRITE | PROT_EXEC,
+const int Protections[8] = {RX, RX, Vanished, PROT_READ | PROT_WRITE | PROT_EXEC,
                             PROT_READ, PROT_READ | PROT_WRITE, PROT_NONE, PROT_EXEC};
+
+// An empty file: each page mapped from it faults when read.
+int EmptyFile()
+{
+    static const int fd = memfd_create("vanished", MFD_CLOEXEC);
+    if (fd < 0) {
+        std::perror("memfd_create");
+        std::abort();
+    }
+    return fd;
+}
 
 struct Pages {
     unsigned char* base;  // a page that is never usable, the interior, another such page
@@ -62,7 +81,8 @@ std::uintptr_t PlainWalk(const Pages& pages, std::uintptr_t start, std::uintptr_
         bool usable = true;
         for (std::uintptr_t index = (candidate - base) / pages.page;
              index <= (candidate + length - 1 - base) / pages.page; ++index)
-            usable = usable && (pages.protections[index] & RX) == RX;
+            usable = usable && pages.protections[index] != Vanished &&
+                     (pages.protections[index] & RX) == RX;
         if (usable && MatchSignatureAt(candidate, pattern, mask))
             return candidate;
     }
@@ -112,7 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Fill the interior with the rest, repeated; an empty rest leaves zeros.
     unsigned char* interior = pages.base + pages.page;
     const std::size_t interiorSize = InteriorPages * pages.page;
-    if (mprotect(interior, interiorSize, PROT_READ | PROT_WRITE) != 0)
+    // Mapped afresh, which also takes away the vanished pages of the last input.
+    if (mmap(interior, interiorSize, PROT_READ | PROT_WRITE,
+             MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED)
         std::abort();
     const std::uint8_t* rest = data + reader.at;
     const std::size_t restSize = reader.at < size ? size - reader.at : 0;
@@ -126,12 +148,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
+    // Wildcard bytes are never read, so only a mask whose ends are fixed reads every page
+    // a candidate spans; for any other, a page that vanished is one that may not be read.
+    const bool fixedEnds = length != 0 && mask[0] == 'x' && mask[length - 1] == 'x';
+    bool anyVanished = false;
     pages.protections[0] = PROT_NONE;
     pages.protections[InteriorPages + 1] = PROT_NONE;
     for (std::size_t i = 0; i < InteriorPages; ++i) {
         pages.protections[i + 1] = Protections[(layout >> (3 * i)) & 7];
-        if (mprotect(interior + i * pages.page, pages.page, pages.protections[i + 1]) != 0)
+        if (pages.protections[i + 1] == Vanished && !fixedEnds)
+            pages.protections[i + 1] = PROT_NONE;
+        unsigned char* at = interior + i * pages.page;
+        if (pages.protections[i + 1] == Vanished) {
+            anyVanished = true;
+            if (mmap(at, pages.page, RX, MAP_SHARED | MAP_FIXED, EmptyFile(), 0) == MAP_FAILED)
+                std::abort();
+        } else if (mprotect(at, pages.page, pages.protections[i + 1]) != 0) {
             std::abort();
+        }
     }
 
     // A range whose candidates' bytes all lie in the mapping; the top sixteenth of the
@@ -142,7 +176,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(pages.base) + startOffset;
 
     const std::uintptr_t expected = PlainWalk(pages, start, count, pattern, mask);
+    const unsigned long faultsBefore = CaughtReadFaults();
     const std::uintptr_t got = ScanForSignature(start, count, pattern, mask);
+    // Only vanished pages may fault: any other fault the scan caught was a read of
+    // memory it had been told it may not read.
+    if (!anyVanished && CaughtReadFaults() != faultsBefore) {
+        std::fprintf(stderr, "a read of memory that may not be read: mask \"%s\", range from "
+                     "offset %zu, %zu candidates\n", mask, startOffset, count);
+        std::abort();
+    }
     if (got != expected) {
         const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(pages.base);
         std::fprintf(stderr,

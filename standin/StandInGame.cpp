@@ -4,6 +4,7 @@
 // path, as the outside loader would.
 #include "GameEntries.h"
 #include "HandMapper.h"
+#include "MemoryChurn.h"
 
 #include <windows.h>
 
@@ -210,7 +211,7 @@ void Usage()
     Say("usage: standin-game [--module DLL] [--log FILE] [--exit-after-ms N] [--no-signature]"
         " [--no-fourdeltaone] [--decoys] [--free-after-load]"
         " [--dump-console FILE] [--module2 DLL] [--hand-map DLL] [--hand-map-rwx DLL]"
-        " [--reserve-module-base]");
+        " [--reserve-module-base] [--churn]");
 }
 
 }  // namespace
@@ -249,6 +250,7 @@ int main(int argc, char** argv)
     bool moduleGiven = false, handMapRwx = false, reserveModuleBase = false;
     const char* secondModule = nullptr;
     const char* handMapPath = nullptr;
+    bool churn = false;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -274,6 +276,8 @@ int main(int argc, char** argv)
             decoys = true;
         else if (std::strcmp(a, "--free-after-load") == 0)
             freeAfterLoad = true;
+        else if (std::strcmp(a, "--churn") == 0)
+            churn = true;
         else {
             Usage();
             return 2;
@@ -289,6 +293,13 @@ int main(int argc, char** argv)
 
     Say("stand-in game: entry %p, Four Delta One entry %p", StandInScannedEntry,
         StandInFourDeltaOneEntry);
+    if (churn) {
+        if (!StartMemoryChurn()) {
+            Say("no room for the memory churn");
+            return 2;
+        }
+        Say("memory churn running below the entry, moved to %p", MovedCommandEntry());
+    }
     // A hand-mapped module is placed instead of a loaded one unless both are asked for.
     HMODULE loaded = moduleGiven || handMapPath == nullptr ? LoadLibraryA(module) : nullptr;
     if ((moduleGiven || handMapPath == nullptr) && loaded == nullptr) {
@@ -321,6 +332,10 @@ int main(int argc, char** argv)
         DumpConsoleScreen(consoleDump);
     }
     char line[96];
+    if (churn) {
+        std::snprintf(line, sizeof line, "churn cycles=%lu", MemoryChurnCycles());
+        LogEvent(line);
+    }
     std::snprintf(line, sizeof line, "exit %s cpu_ms=%llu", quit ? "quit" : "timeout",
                   CpuMilliseconds());
     LogEvent(line);

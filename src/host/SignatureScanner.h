@@ -10,6 +10,7 @@ bool MatchSignatureAt(std::uintptr_t address, const unsigned char* pattern, cons
 
 // The lowest of the candidates start .. start + count - 1 at which the pattern matches,
 // or 0. A candidate counts only if every byte of its match lies in memory the process
-// may read and execute; other memory is never read.
+// may read and execute; other memory is never read. Memory that another thread frees or
+// protects while the scan runs is passed over where a read of it faults.
 std::uintptr_t ScanForSignature(std::uintptr_t start, std::uintptr_t count,
                                 const unsigned char* pattern, const char* mask);

@@ -2,6 +2,7 @@
 // every shape, fills with and without chance matches, pages on either side of a match
 // that may or may not be read and executed, and matches planted around the edges of
 // 16- and 64-byte blocks, pages, regions, the range and the scanner's stream chunks.
+#include "host/ReadFaultGuard.h"
 #include "host/SignatureScanner.h"
 
 #include "support/ProtectedPages.h"
@@ -153,7 +154,11 @@ bool ExpectAgreement(const Mapping& mapping, std::uintptr_t start, std::uintptr_
     const unsigned char* pattern = signature.pattern.data();
     const char* mask = signature.mask.c_str();
     const std::uintptr_t expected = PlainWalk(mapping, start, count, pattern, mask);
+    const unsigned long faultsBefore = CaughtReadFaults();
     const std::uintptr_t got = ScanForSignature(start, count, pattern, mask);
+    // Nothing changes these pages during the scan, so a caught fault would be a read
+    // of memory the scan was told it may not read.
+    EXPECT_EQ(CaughtReadFaults(), faultsBefore) << what << ": a read faulted";
     EXPECT_EQ(Offset(mapping, got), Offset(mapping, expected))
         << what << "; mask \"" << signature.mask << "\", range from offset "
         << Offset(mapping, start) << ", " << count << " candidates";

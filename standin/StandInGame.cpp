@@ -1,7 +1,10 @@
 // A stand-in for the game: a 32-bit process whose code holds the console-command
 // entries the module looks for, a few dvars those commands change, and a log of every
-// call, for the end-to-end tests and for trying the module out. It loads the module by
-// path, as the outside loader would.
+// call, for the end-to-end tests and for trying the module out. Like an engine, it runs
+// console commands on its main thread once a frame. It loads the module by path when
+// asked, or waits in its frame loop for a loader to inject it.
+#include "CommandQueue.h"
+#include "FrameLoop.h"
 #include "GameEntries.h"
 
 #include <windows.h>
@@ -27,29 +30,44 @@ HANDLE quitEvent = nullptr;
 const char* logPath = nullptr;
 int lockCalls = 0;
 
-// The game's own output: the handle it started with, never the module's streams.
+// The game's own output: the handle it started with, never the module's streams. One
+// write per line, so the module's lines never land inside one of the game's.
 void Say(const char* format, ...)
 {
-    char text[1024];
+    char text[1024] = "[game] ";
+    const int prefix = 7;
     va_list arguments;
     va_start(arguments, format);
-    int length = std::vsnprintf(text, sizeof text - 1, format, arguments);
+    int length = std::vsnprintf(text + prefix, sizeof text - prefix - 1, format, arguments);
     va_end(arguments);
     if (length < 0)
         return;
-    if (length > static_cast<int>(sizeof text) - 2)
-        length = static_cast<int>(sizeof text) - 2;
+    if (length > static_cast<int>(sizeof text) - prefix - 2)
+        length = static_cast<int>(sizeof text) - prefix - 2;
+    length += prefix;
     text[length++] = '\n';
     DWORD written;
-    WriteFile(gameOutput, "[game] ", 7, &written, nullptr);
     WriteFile(gameOutput, text, static_cast<DWORD>(length), &written, nullptr);
 }
 
 // The log is opened for each line, so every line is on disk at once whatever the
-// game's end; null when no log was asked for.
+// game's end; null when no log was asked for. The module's worker and the main thread
+// both write it, so a line is written under the console lock.
 std::FILE* OpenLog()
 {
-    return logPath != nullptr ? std::fopen(logPath, "ab") : nullptr;
+    if (logPath == nullptr)
+        return nullptr;
+    LockConsoleQueue();
+    std::FILE* log = std::fopen(logPath, "ab");
+    if (log == nullptr)
+        UnlockConsoleQueue();
+    return log;
+}
+
+void CloseLog(std::FILE* log)
+{
+    std::fclose(log);
+    UnlockConsoleQueue();
 }
 
 // One log line per call; command texts as hex so line breaks and odd bytes show.
@@ -62,7 +80,7 @@ void Log(const char* kind, int first, const char* text)
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
         std::fprintf(log, "%02x", *p);
     std::fprintf(log, " lock=%d\n", lockCalls);
-    std::fclose(log);
+    CloseLog(log);
 }
 
 void LogEvent(const char* what)
@@ -71,7 +89,7 @@ void LogEvent(const char* what)
     if (log == nullptr)
         return;
     std::fprintf(log, "%s\n", what);
-    std::fclose(log);
+    CloseLog(log);
 }
 
 Dvar* FindDvar(const char* name)
@@ -197,26 +215,49 @@ void Usage()
         " [--dump-console FILE]");
 }
 
+// Until quit, the time given, or the window's close; the reason as the log names it.
+const char* RunFrames(DWORD exitAfter)
+{
+    const DWORD started = GetTickCount();
+    for (;;) {
+        if (!PumpGameMessages())
+            return "closed";
+        RunQueuedCommands(RunConsoleText);
+        if (WaitForSingleObject(quitEvent, 0) == WAIT_OBJECT_0)
+            return "quit";
+        if (exitAfter != INFINITE && GetTickCount() - started >= exitAfter)
+            return "timeout";
+        WaitForNextFrame();
+    }
+}
+
 }  // namespace
 
+// The scanned entry takes the console lock here, and its command routine gives it back.
 extern "C" int StandInLockConsole(int id)
 {
-    if (id == 0x1F)
+    if (id == 0x1F) {
+        LockConsoleQueue();
         ++lockCalls;
+    }
     return id;
 }
 
+// Both entries only queue the text: the main thread runs it on its next frame.
 extern "C" int StandInScannedCommand(int first, const char* text)
 {
     Log("scanned", first, text);
-    RunConsoleText(text);
+    QueueCommandText(text);
+    UnlockConsoleQueue();
     return 0;
 }
 
 extern "C" int StandInFourDeltaOneCommand(int first, const char* text)
 {
+    LockConsoleQueue();
     Log("fourdeltaone", first, text);
-    RunConsoleText(text);
+    QueueCommandText(text);
+    UnlockConsoleQueue();
     return 0;
 }
 
@@ -225,7 +266,7 @@ int main(int argc, char** argv)
     gameOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     quitEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
-    const char* module = "DvarConsole.dll";
+    const char* module = nullptr;
     const char* consoleDump = nullptr;
     DWORD exitAfter = INFINITE;
     bool noSignature = false, noFourDeltaOne = false, decoys = false, freeAfterLoad = false;
@@ -263,27 +304,36 @@ int main(int argc, char** argv)
 
     Say("stand-in game running; entry at %p, Four Delta One entry at %p", StandInScannedEntry,
         StandInFourDeltaOneEntry);
-    HMODULE loaded = LoadLibraryA(module);
-    if (loaded == nullptr) {
-        Say("could not load %s (error %lu)", module, GetLastError());
-        return 2;
+    OpenGameWindow();
+    PumpGameMessages();
+    if (module != nullptr) {
+        HMODULE loaded = LoadLibraryA(module);
+        if (loaded == nullptr) {
+            Say("could not load %s (error %lu)", module, GetLastError());
+            return 2;
+        }
+        LogEvent("loaded");
+        if (freeAfterLoad) {
+            FreeLibrary(loaded);
+            Say("the loader freed the module");
+            LogEvent("freed");
+        }
     }
-    LogEvent("loaded");
-    if (freeAfterLoad) {
-        FreeLibrary(loaded);
-        Say("the loader freed the module");
-        LogEvent("freed");
-    }
+    char ready[32];
+    std::snprintf(ready, sizeof ready, "ready pid=%lu", GetCurrentProcessId());
+    LogEvent(ready);
+    Say("%s", ready);
 
-    const bool quit = WaitForSingleObject(quitEvent, exitAfter) == WAIT_OBJECT_0;
+    const char* end = RunFrames(exitAfter);
     if (consoleDump != nullptr) {
         Sleep(200);  // let the module finish writing its acknowledgement of "quit"
         DumpConsoleScreen(consoleDump);
     }
     char line[96];
-    std::snprintf(line, sizeof line, "exit %s cpu_ms=%llu", quit ? "quit" : "timeout",
-                  CpuMilliseconds());
+    std::snprintf(line, sizeof line, "longest frame gap ms=%u", LongestFrameGapMs());
+    LogEvent(line);
+    std::snprintf(line, sizeof line, "exit %s cpu_ms=%llu", end, CpuMilliseconds());
     LogEvent(line);
     Say("%s", line);
-    ExitProcess(quit ? 0 : 3);
+    ExitProcess(std::strcmp(end, "timeout") == 0 ? 3 : 0);
 }

@@ -1,0 +1,15 @@
+// The stand-in game's main thread: its window (in the windowed build) and its frames.
+#pragma once
+
+// Creates and shows the game's window; nothing in the console build.
+void OpenGameWindow();
+
+// Answers every waiting window message; false once the window has been closed.
+bool PumpGameMessages();
+
+// Waits, answering messages as they come, until the next frame is due (every 16 ms).
+void WaitForNextFrame();
+
+// The longest time between two frames so far: how long the game, and its window,
+// did not answer.
+unsigned LongestFrameGapMs();

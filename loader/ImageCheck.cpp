@@ -7,6 +7,7 @@ struct ImageHeaders {
     WORD machine;
     WORD characteristics;
     WORD magic;
+    WORD subsystem;
 };
 
 static bool ReadImageHeaders(const wchar_t* path, ImageHeaders* headers, DWORD* error)
@@ -17,7 +18,7 @@ static bool ReadImageHeaders(const wchar_t* path, ImageHeaders* headers, DWORD* 
         *error = GetLastError();
         return false;
     }
-    *headers = ImageHeaders{0, 0, 0};
+    *headers = ImageHeaders{0, 0, 0, 0};
     unsigned char start[4096];
     DWORD got = 0;
     ReadFile(file, start, sizeof start, &got, nullptr);
@@ -33,6 +34,9 @@ static bool ReadImageHeaders(const wchar_t* path, ImageHeaders* headers, DWORD* 
     headers->machine = *reinterpret_cast<const WORD*>(fileHeader);
     headers->characteristics = *reinterpret_cast<const WORD*>(fileHeader + 18);
     headers->magic = *reinterpret_cast<const WORD*>(fileHeader + 20);
+    // The optional header's Subsystem field sits at the same place in PE32 and PE32+.
+    if (peOffset + 4 + 20 + 70 <= got)
+        headers->subsystem = *reinterpret_cast<const WORD*>(fileHeader + 20 + 68);
     return true;
 }
 
@@ -65,7 +69,7 @@ int CheckDllFile(const wchar_t* path)
     return ExitLoaded;
 }
 
-int CheckGameExecutable(const wchar_t* path)
+int CheckGameExecutable(const wchar_t* path, bool* console)
 {
     ImageHeaders headers;
     DWORD error = 0;
@@ -81,5 +85,6 @@ int CheckGameExecutable(const wchar_t* path)
         PrintError(L"error: %ls is not a 32-bit game (machine 0x%04x)", path, headers.machine);
         return ExitNot32BitGame;
     }
+    *console = headers.subsystem == IMAGE_SUBSYSTEM_WINDOWS_CUI;
     return ExitLoaded;
 }

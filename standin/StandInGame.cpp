@@ -215,6 +215,14 @@ void Usage()
         " [--dump-console FILE]");
 }
 
+// A queued command as the main thread runs it, logged so a test sees the frame loop's
+// order, not only the entry's.
+void RunQueuedCommand(const char* text)
+{
+    Log("ran", 0, text);
+    RunConsoleText(text);
+}
+
 // Until quit, the time given, or the window's close; the reason as the log names it.
 const char* RunFrames(DWORD exitAfter)
 {
@@ -222,7 +230,7 @@ const char* RunFrames(DWORD exitAfter)
     for (;;) {
         if (!PumpGameMessages())
             return "closed";
-        RunQueuedCommands(RunConsoleText);
+        RunQueuedCommands(RunQueuedCommand);
         if (WaitForSingleObject(quitEvent, 0) == WAIT_OBJECT_0)
             return "quit";
         if (exitAfter != INFINITE && GetTickCount() - started >= exitAfter)

@@ -8,7 +8,8 @@
 static const unsigned FrameMs = 16;
 static HWND gameWindow = nullptr;
 static bool windowClosed = false;
-static LARGE_INTEGER frequency, frameStarted;
+static LARGE_INTEGER frequency, frameStarted, windowOpened;
+static void (*slowFrameReport)(unsigned gapMs, unsigned atMs) = nullptr;
 static unsigned long long longestGapTicks = 0;
 
 #ifdef STANDIN_WINDOWED
@@ -39,6 +40,7 @@ void OpenGameWindow()
 {
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&frameStarted);
+    windowOpened = frameStarted;
 #ifdef STANDIN_WINDOWED
     WNDCLASSW windowClass = {};
     windowClass.lpfnWndProc = GameWindowProcedure;
@@ -91,7 +93,16 @@ void WaitForNextFrame()
     const unsigned long long gap = static_cast<unsigned long long>(now.QuadPart - frameStarted.QuadPart);
     if (gap > longestGapTicks)
         longestGapTicks = gap;
+    const unsigned long long ticksPerMs = static_cast<unsigned long long>(frequency.QuadPart) / 1000;
+    if (slowFrameReport != nullptr && gap > 100 * ticksPerMs)
+        slowFrameReport(static_cast<unsigned>(gap / ticksPerMs),
+                        static_cast<unsigned>((now.QuadPart - windowOpened.QuadPart) / ticksPerMs));
     frameStarted = now;
+}
+
+void ReportSlowFrames(void (*report)(unsigned gapMs, unsigned atMs))
+{
+    slowFrameReport = report;
 }
 
 unsigned LongestFrameGapMs()

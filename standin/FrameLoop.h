@@ -10,6 +10,10 @@ bool PumpGameMessages();
 // Waits, answering messages as they come, until the next frame is due (every 16 ms).
 void WaitForNextFrame();
 
+// Calls report(gap, at) for each frame that came more than 100 ms late, with the time
+// since the window opened; both in ms.
+void ReportSlowFrames(void (*report)(unsigned gapMs, unsigned atMs));
+
 // The longest time between two frames so far: how long the game, and its window,
 // did not answer.
 unsigned LongestFrameGapMs();

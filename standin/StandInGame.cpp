@@ -223,6 +223,13 @@ void RunQueuedCommand(const char* text)
     RunConsoleText(text);
 }
 
+void LogSlowFrame(unsigned gapMs, unsigned atMs)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "slow frame ms=%u at ms=%u", gapMs, atMs);
+    LogEvent(line);
+}
+
 // Until quit, the time given, or the window's close; the reason as the log names it.
 const char* RunFrames(DWORD exitAfter)
 {
@@ -313,6 +320,7 @@ int main(int argc, char** argv)
     Say("stand-in game running; entry at %p, Four Delta One entry at %p", StandInScannedEntry,
         StandInFourDeltaOneEntry);
     OpenGameWindow();
+    ReportSlowFrames(LogSlowFrame);
     PumpGameMessages();
     if (module != nullptr) {
         HMODULE loaded = LoadLibraryA(module);

@@ -234,4 +234,5 @@ report_attach_time() {
     load=$(sed -n 's/.* in \([0-9]*\) ms$/\1/p' loader.out | head -n 1)
     gap=$(sed -n 's/^longest frame gap ms=\([0-9]*\)$/\1/p' game.log | head -n 1)
     echo "attach time ($1): remote load ${load:-?} ms, longest frame gap ${gap:-?} ms"
+    grep '^slow frame ' game.log || true
 }

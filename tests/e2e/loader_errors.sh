@@ -27,6 +27,8 @@ program=$(windows_path "$WINDOWED_GAME")
 missing=$(windows_path "$GAME_DIR/missing.dll")
 refusing=$(windows_path "$BUILD_DIR/fixtures/RefusingModule.dll")
 usage="(see DvarConsoleLoader --help)"
+ids="$first, $second"
+[ "$first" -lt "$second" ] || ids="$second, $first"
 
 # exit code | the error line | the loader's arguments
 cases=(
@@ -36,7 +38,7 @@ cases=(
     "1|error: a game is needed after the option $usage|--name"
     "2|error: no running process has id 999999|--pid 999999"
     "2|error: no running process is named nosuch.exe|--name nosuch.exe"
-    "3|error: 2 processes are named standin-game-gui.exe (ids $first, $second); choose one with --pid|--name standin-game-gui.exe"
+    "3|error: 2 processes are named standin-game-gui.exe (ids $ids); choose one with --pid|--name standin-game-gui.exe"
     "5|error: $game64 is not a 32-bit game (machine 0x8664)|--launch $game64"
     "6|error: cannot open the DLL $missing (error 2)|--pid $first $missing"
     "7|error: $dll64 is not a 32-bit x86 DLL (machine 0x8664)|--pid $first $dll64"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the module and the stand-in game, then starts the game under Wine with the
-# module loaded, in this terminal. Type "g_speed 600" and watch the game apply it;
-# "quit" ends the game.
+# Builds the module, the loader and the stand-in game, then plays it as a player would:
+# with a display, the windowed game starts and the loader puts the module into it; in a
+# terminal without one, the console game loads the module and this terminal is its
+# console. Type "g_speed 600" and watch the game apply it; "quit" ends the game.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/setup.sh"
@@ -10,7 +11,8 @@ ensure_packages "${MODULE_PACKAGES[@]}"
 build="$root/build/win32"
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
     -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j"$(nproc)" --target DvarConsole standin-game standin-game-gui >/dev/null
+cmake --build "$build" -j"$(nproc)" --target DvarConsole DvarConsoleLoader \
+    standin-game standin-game-gui >/dev/null
 
 # The game's working directory, where the module keeps CustomDvars1.txt .. 10.txt.
 game_dir="$root/build/game"
@@ -34,9 +36,27 @@ fi
 
 module="Z:${build//\//\\}\\DvarConsole.dll"
 if [ -n "${DISPLAY:-}" ]; then
-    # Like the real game, a windowed program: the module opens its own console window.
-    echo "Starting the game; type into the window titled \"Corvel's Console\"."
-    wine "$build/standin/standin-game-gui.exe" --module "$module" "$@" </dev/null 2>&1 | cat
+    # Like the real game, a windowed program, started on its own; then the loader puts
+    # the module in, and the module opens its own console window. (The pipe keeps the
+    # game off this terminal, so the module cannot take it for its console.)
+    echo "Starting the game, then loading the module into it with the loader."
+    wine "$build/standin/standin-game-gui.exe" "$@" </dev/null 2>&1 | cat &
+    loader_rc=2
+    for _ in $(seq 60); do
+        # Until the game's process is up, the loader finds none (exit code 2).
+        loader_rc=0
+        wine "$build/DvarConsoleLoader.exe" --name standin-game-gui.exe 2>loader.err ||
+            loader_rc=$?
+        [ "$loader_rc" == 2 ] || break
+        sleep 0.5
+    done
+    if [ "$loader_rc" != 0 ]; then
+        grep -v '^wine: ' loader.err || true
+        echo "The loader failed (exit code $loader_rc); the game runs without the module."
+    else
+        echo "Type into the window titled \"Corvel's Console\"; \"quit\" there ends the game."
+    fi
+    wait
 else
     # No display: the module shares this terminal as its console.
     echo "Starting the game; type commands here."

@@ -1,7 +1,10 @@
 // A stand-in for the game: a 32-bit process whose code holds the console-command
 // entries the module looks for, a few dvars those commands change, and a log of every
-// call, for the end-to-end tests and for trying the module out. It loads the module by
-// path, as the outside loader would.
+// call, for the end-to-end tests and for trying the module out. Like an engine, it runs
+// console commands on its main thread once a frame. It loads the module by path when
+// asked, or waits in its frame loop for a loader to inject it.
+#include "CommandQueue.h"
+#include "FrameLoop.h"
 #include "GameEntries.h"
 #include "HandMapper.h"
 #include "MemoryChurn.h"
@@ -29,43 +32,44 @@ HANDLE quitEvent = nullptr;
 const char* logPath = nullptr;
 int lockCalls = 0;
 
-// The game's own output: the handle it started with, never the module's streams.
+// The game's own output: the handle it started with, never the module's streams. One
+// write per line, so the module's lines never land inside one of the game's.
 void Say(const char* format, ...)
 {
-    char text[1024];
+    char text[1024] = "[game] ";
+    const int prefix = 7;
     va_list arguments;
     va_start(arguments, format);
-    int length = std::vsnprintf(text, sizeof text - 1, format, arguments);
+    int length = std::vsnprintf(text + prefix, sizeof text - prefix - 1, format, arguments);
     va_end(arguments);
     if (length < 0)
         return;
-    if (length > static_cast<int>(sizeof text) - 2)
-        length = static_cast<int>(sizeof text) - 2;
+    if (length > static_cast<int>(sizeof text) - prefix - 2)
+        length = static_cast<int>(sizeof text) - prefix - 2;
+    length += prefix;
     text[length++] = '\n';
     DWORD written;
-    WriteFile(gameOutput, "[game] ", 7, &written, nullptr);
     WriteFile(gameOutput, text, static_cast<DWORD>(length), &written, nullptr);
 }
 
-// The module's worker and the game's main thread both log; two appends at once could
-// land on the same spot and lose a line, so one writer at a time.
-CRITICAL_SECTION logLock;
-
 // The log is opened for each line, so every line is on disk at once whatever the
-// game's end; null when no log was asked for. Holds the log lock until CloseLog.
+// game's end; null when no log was asked for. The module's worker and the main thread
+// both write it, so a line is written under the console lock.
 std::FILE* OpenLog()
 {
-    EnterCriticalSection(&logLock);
-    std::FILE* log = logPath != nullptr ? std::fopen(logPath, "ab") : nullptr;
+    if (logPath == nullptr)
+        return nullptr;
+    LockConsoleQueue();
+    std::FILE* log = std::fopen(logPath, "ab");
     if (log == nullptr)
-        LeaveCriticalSection(&logLock);
+        UnlockConsoleQueue();
     return log;
 }
 
 void CloseLog(std::FILE* log)
 {
     std::fclose(log);
-    LeaveCriticalSection(&logLock);
+    UnlockConsoleQueue();
 }
 
 // One log line per call; command texts as hex so line breaks and odd bytes show.
@@ -214,40 +218,77 @@ void Usage()
         " [--reserve-module-base] [--churn]");
 }
 
+// A queued command as the main thread runs it, logged so a test sees the frame loop's
+// order, not only the entry's.
+void RunQueuedCommand(const char* text)
+{
+    Log("ran", 0, text);
+    RunConsoleText(text);
+}
+
+void LogSlowFrame(unsigned gapMs, unsigned atMs)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "slow frame ms=%u at ms=%u", gapMs, atMs);
+    LogEvent(line);
+}
+
+// Until quit, the time given, or the window's close; the reason as the log names it.
+const char* RunFrames(DWORD exitAfter)
+{
+    const DWORD started = GetTickCount();
+    for (;;) {
+        if (!PumpGameMessages())
+            return "closed";
+        RunQueuedCommands(RunQueuedCommand);
+        if (WaitForSingleObject(quitEvent, 0) == WAIT_OBJECT_0)
+            return "quit";
+        if (exitAfter != INFINITE && GetTickCount() - started >= exitAfter)
+            return "timeout";
+        WaitForNextFrame();
+    }
+}
+
 }  // namespace
 
+// The scanned entry takes the console lock here, and its command routine gives it back.
 extern "C" int StandInLockConsole(int id)
 {
-    if (id == 0x1F)
+    if (id == 0x1F) {
+        LockConsoleQueue();
         ++lockCalls;
+    }
     return id;
 }
 
+// Both entries only queue the text: the main thread runs it on its next frame.
 extern "C" int StandInScannedCommand(int first, const char* text)
 {
     Log("scanned", first, text);
-    RunConsoleText(text);
+    QueueCommandText(text);
+    UnlockConsoleQueue();
     return 0;
 }
 
 extern "C" int StandInFourDeltaOneCommand(int first, const char* text)
 {
+    LockConsoleQueue();
     Log("fourdeltaone", first, text);
-    RunConsoleText(text);
+    QueueCommandText(text);
+    UnlockConsoleQueue();
     return 0;
 }
 
 int main(int argc, char** argv)
 {
     gameOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    InitializeCriticalSection(&logLock);
     quitEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
-    const char* module = "DvarConsole.dll";
+    const char* module = nullptr;
     const char* consoleDump = nullptr;
     DWORD exitAfter = INFINITE;
     bool noSignature = false, noFourDeltaOne = false, decoys = false, freeAfterLoad = false;
-    bool moduleGiven = false, handMapRwx = false, reserveModuleBase = false;
+    bool handMapRwx = false, reserveModuleBase = false;
     const char* secondModule = nullptr;
     const char* handMapPath = nullptr;
     bool churn = false;
@@ -255,7 +296,7 @@ int main(int argc, char** argv)
         const char* a = argv[i];
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(a, "--module") == 0 && hasValue)
-            module = argv[++i], moduleGiven = true;
+            module = argv[++i];
         else if (std::strcmp(a, "--module2") == 0 && hasValue)
             secondModule = argv[++i];
         else if ((std::strcmp(a, "--hand-map") == 0 || std::strcmp(a, "--hand-map-rwx") == 0) && hasValue)
@@ -293,6 +334,9 @@ int main(int argc, char** argv)
 
     Say("stand-in game: entry %p, Four Delta One entry %p", StandInScannedEntry,
         StandInFourDeltaOneEntry);
+    OpenGameWindow();
+    ReportSlowFrames(LogSlowFrame);
+    PumpGameMessages();
     if (churn) {
         if (!StartMemoryChurn()) {
             Say("no room for the memory churn");
@@ -300,11 +344,18 @@ int main(int argc, char** argv)
         }
         Say("memory churn running below the entry, moved to %p", MovedCommandEntry());
     }
-    // A hand-mapped module is placed instead of a loaded one unless both are asked for.
-    HMODULE loaded = moduleGiven || handMapPath == nullptr ? LoadLibraryA(module) : nullptr;
-    if ((moduleGiven || handMapPath == nullptr) && loaded == nullptr) {
-        Say("could not load %s (error %lu)", module, GetLastError());
-        return 2;
+    if (module != nullptr) {
+        HMODULE loaded = LoadLibraryA(module);
+        if (loaded == nullptr) {
+            Say("could not load %s (error %lu)", module, GetLastError());
+            return 2;
+        }
+        LogEvent("loaded");
+        if (freeAfterLoad) {
+            FreeLibrary(loaded);
+            Say("the loader freed the module");
+            LogEvent("freed");
+        }
     }
     if (secondModule != nullptr && LoadLibraryA(secondModule) == nullptr)
         Say("could not load %s (error %lu)", secondModule, GetLastError());
@@ -319,14 +370,12 @@ int main(int argc, char** argv)
         }
         LogEvent(mapped.report);
     }
-    LogEvent("loaded");
-    if (freeAfterLoad) {
-        FreeLibrary(loaded);
-        Say("the loader freed the module");
-        LogEvent("freed");
-    }
+    char ready[32];
+    std::snprintf(ready, sizeof ready, "ready pid=%lu", GetCurrentProcessId());
+    LogEvent(ready);
+    Say("%s", ready);
 
-    const bool quit = WaitForSingleObject(quitEvent, exitAfter) == WAIT_OBJECT_0;
+    const char* end = RunFrames(exitAfter);
     if (consoleDump != nullptr) {
         Sleep(200);  // let the module finish writing its acknowledgement of "quit"
         DumpConsoleScreen(consoleDump);
@@ -336,9 +385,10 @@ int main(int argc, char** argv)
         std::snprintf(line, sizeof line, "churn cycles=%lu", MemoryChurnCycles());
         LogEvent(line);
     }
-    std::snprintf(line, sizeof line, "exit %s cpu_ms=%llu", quit ? "quit" : "timeout",
-                  CpuMilliseconds());
+    std::snprintf(line, sizeof line, "longest frame gap ms=%u", LongestFrameGapMs());
+    LogEvent(line);
+    std::snprintf(line, sizeof line, "exit %s cpu_ms=%llu", end, CpuMilliseconds());
     LogEvent(line);
     Say("%s", line);
-    ExitProcess(quit ? 0 : 3);
+    ExitProcess(std::strcmp(end, "timeout") == 0 ? 3 : 0);
 }

@@ -79,6 +79,7 @@ void RunCommandConsole(std::FILE* input, std::FILE* output)
 unsigned long WORKER_CALL CommandConsoleThread(void*)
 {
     WaitForAttachHandler();
+    OpenWorkerConsole();
     RunCommandConsole(stdin, stdout);
     return 0;
 }

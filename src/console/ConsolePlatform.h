@@ -3,8 +3,12 @@
 
 #include <cstdio>
 
-// Blocks until the attach handler has bound the console and made the list files.
+// Blocks until the attach handler has returned.
 void WaitForAttachHandler();
+
+// The worker's first job, before it reads or prints anything: its console bound to the
+// standard streams and the list files made.
+void OpenWorkerConsole();
 
 // True if the stream reads from an interactive console rather than a pipe or file,
 // so that an end of input there is the user's key and not the end for good.

@@ -8,6 +8,11 @@ void WaitForAttachHandler()
 {
 }
 
+// Natively the loop runs on the streams it is given; there is no console to open.
+void OpenWorkerConsole()
+{
+}
+
 bool InputIsInteractiveConsole(std::FILE* stream)
 {
     return isatty(fileno(stream)) != 0;

@@ -37,6 +37,7 @@ After Inputing the desired dvar press ENTER!
 
 cleanup() {
     wineserver -k >/dev/null 2>&1 || true
+    [ -z "${XVFB_PID:-}" ] || kill "$XVFB_PID" 2>/dev/null || true
     [ -n "${E2E_KEEP:-}" ] || rm -rf "$E2E_TMP"
 }
 trap cleanup EXIT
@@ -122,4 +123,140 @@ run_standin() {
 # The hand mapper's report line from the game's log.
 hand_map_report() {
     grep '^hand-mapped ' game.log || true
+}
+
+# --- Windowed sessions: a private X display, the windowed game started as a player
+# starts it (without the module), the loader, and the module's console window.
+LOADER_EXE="$BUILD_DIR/DvarConsoleLoader.exe"
+# The game runs from its own folder, as a player's does; the loader's --launch starts
+# it there, so its list files are those of the test.
+WINDOWED_GAME="$GAME_DIR/standin-game-gui.exe"
+cp "$GUI_GAME_EXE" "$WINDOWED_GAME"
+
+# Starts an X server on a display it picks itself, and points DISPLAY at it.
+start_xvfb() {
+    local tool
+    for tool in Xvfb xdotool; do
+        command -v "$tool" >/dev/null || fail "$tool is not installed"
+    done
+    exec {XVFB_FD}<> <(:)
+    Xvfb -displayfd "$XVFB_FD" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    local number
+    read -r -t 20 -u "$XVFB_FD" number || fail "Xvfb did not start"
+    export DISPLAY=":$number"
+}
+
+# wait_for_game_log REGEX [LOG]: up to 60 s for a whole line of the game's log.
+wait_for_game_log() {
+    local log=${2:-game.log}
+    for _ in $(seq 600); do
+        grep -qx "$1" "$log" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    fail "timed out waiting for \"$1\" in $log"
+}
+
+# The game's Windows process id, from its "ready" line.
+game_windows_pid() {
+    sed -n 's/^ready pid=\([0-9]*\)$/\1/p' "${1:-game.log}" | head -n 1
+}
+
+# start_windowed_game LOG OUTPUT [ARGS...]: the windowed stand-in without the module,
+# in the background; returns once its frame loop runs. Sets GAME_PID (the Wine process)
+# and GAME_WINPID (what the loader's --pid takes).
+start_windowed_game() {
+    local log=$1 output=$2
+    shift 2
+    wine "$WINDOWED_GAME" --log "$log" "$@" >"$output" 2>/dev/null </dev/null &
+    GAME_PID=$!
+    wait_for_game_log 'ready pid=[0-9]*' "$log"
+    GAME_WINPID=$(game_windows_pid "$log")
+}
+
+# run_loader ARGS...: the loader, its output in loader.out and loader.err; returns its
+# exit code.
+run_loader() {
+    local rc=0
+    timeout 120 wine "$LOADER_EXE" "$@" >loader.out 2>loader.err </dev/null || rc=$?
+    return $rc
+}
+
+# The game has neither ended nor been ended: its process lives and it logged no end.
+game_is_running() {
+    kill -0 "$1" 2>/dev/null && ! grep -q '^exit ' "$2" 2>/dev/null
+}
+
+console_window_count() {
+    xdotool search --name "^Corvel's Console\$" 2>/dev/null | wc -l
+}
+
+# Waits up to 30 s for the module's console window; sets CONSOLE_WINDOW.
+find_console_window() {
+    CONSOLE_WINDOW=""
+    for _ in $(seq 300); do
+        CONSOLE_WINDOW=$(xdotool search --name "^Corvel's Console\$" 2>/dev/null | head -n 1 || true)
+        [ -n "$CONSOLE_WINDOW" ] && return 0
+        sleep 0.1
+    done
+    fail "no window titled \"Corvel's Console\" appeared"
+}
+
+# type_text TEXT / press KEY... / type_line TEXT: keystrokes into the console window.
+type_text() {
+    xdotool windowfocus --sync "$CONSOLE_WINDOW"
+    xdotool type --delay 20 "$1"
+}
+press() {
+    xdotool windowfocus --sync "$CONSOLE_WINDOW"
+    xdotool key --delay 30 "$@"
+}
+type_line() {
+    type_text "$1"
+    press Return
+}
+
+# The texts the game's main thread ran from its queue, in order, as hex.
+ran_commands() {
+    grep -E '^ran ' game.log | awk '{ print $3 }' || true
+}
+
+# type_numbered_lines N: "g_speed 1" ... "g_speed N", one line each; then
+# expect_numbered_lines N: each reached the entry and the frame loop once, in order.
+type_numbered_lines() {
+    local i
+    for i in $(seq "$1"); do
+        type_line "g_speed $i"
+    done
+}
+expect_numbered_lines() {
+    local i expected=""
+    for i in $(seq "$1"); do
+        expected+="$(hex "g_speed $i")"$'\n'
+    done
+    wait_for_game_log "ran 0 $(hex "g_speed $1") lock=[0-9]*"
+    sleep 0.5  # a line typed twice or split would show up just after
+    [ "$(received_calls | awk '{ print $3 }')" == "${expected%$'\n'}" ] ||
+        fail "the entry's calls are not the $1 typed lines in order:"$'\n'"$(received_calls)"
+    [ "$(ran_commands)" == "${expected%$'\n'}" ] ||
+        fail "the frame loop did not run the $1 typed lines in order:"$'\n'"$(ran_commands)"
+}
+
+# quit_game: "quit" typed into the console ends the game by its own frame loop.
+quit_game() {
+    type_line quit
+    local rc=0
+    wait "$GAME_PID" || rc=$?
+    [ "$rc" == 0 ] || fail "the game ended with exit code $rc after quit"
+    grep -qx 'exit quit cpu_ms=[0-9]*' game.log || fail "the game did not end by quit"
+}
+
+# The figures of one injection, for the test log: the loader's remote load time and
+# the game's longest frame gap (how long its window went unanswered).
+report_attach_time() {
+    local load gap
+    load=$(sed -n 's/.* in \([0-9]*\) ms$/\1/p' loader.out | head -n 1)
+    gap=$(sed -n 's/^longest frame gap ms=\([0-9]*\)$/\1/p' game.log | head -n 1)
+    echo "attach time ($1): remote load ${load:-?} ms, longest frame gap ${gap:-?} ms"
+    grep '^slow frame ' game.log || true
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The release ZIP as a player gets it: made by cpack, unpacked into a fresh prefix, and
-# the module from it run in the stand-in game with the example list file replayed.
+# The release ZIP as a player gets it: made by cpack, unpacked into a fresh prefix, the
+# module from it run in the stand-in game with the example list file replayed, and the
+# ZIP's loader putting that module into the running windowed game.
 source "$(dirname "$0")/lib.sh" "$1"
 
 version=${DVARCONSOLE_VERSION:?the build passes its version}
@@ -25,12 +26,6 @@ for word in '!load1' 'wine DvarConsoleLoader.exe' 'CustomDvars10.txt' 'sucefully
 done
 pass "ZIP contents"
 
-if [ -f "$top/DvarConsoleLoader.exe" ]; then
-    wine "$top/DvarConsoleLoader.exe" --help >loader.txt 2>&1 || fail "the ZIP's loader: $(cat loader.txt)"
-    grep -q -- '--name' loader.txt || fail "the ZIP's loader gives no usage: $(cat loader.txt)"
-    pass "the ZIP's loader runs"
-fi
-
 # The player copies the example list into the game's folder and replays it.
 cp "$top/CustomDvars1.txt" .
 MODULE="$top/DvarConsole.dll"
@@ -38,3 +33,22 @@ run_game '!load1\nquit\n' --exit-after-ms 60000 || fail "the game exited with $?
 expect_calls scanned 'g_speed 600\n' scanned 'g_gravity 400\n' scanned 'cg_fov 90\n' scanned 'quit'
 [ "$(count_lines 'Finished Loading CustomDvars1.txt!')" == 1 ] || fail "the example list did not replay"
 pass "the module from the ZIP replays the example list"
+
+# As a player uses the ZIP: the game running in its window, the ZIP's loader putting the
+# module from beside it into the game, a typed line reaching the game.
+if [ -f "$top/DvarConsoleLoader.exe" ]; then
+    LOADER_EXE="$top/DvarConsoleLoader.exe"
+    rm -f game.log
+    start_xvfb
+    start_windowed_game game.log window-out.txt --exit-after-ms 120000
+    rc=0
+    run_loader --pid "$GAME_WINPID" || rc=$?
+    [ "$rc" == 0 ] || fail "the ZIP's loader failed with exit code $rc: $(cat loader.err)"
+    grep -qx "DvarConsole.dll loaded into standin-game-gui.exe (pid $GAME_WINPID) in [0-9]* ms" \
+        loader.out || fail "the ZIP's loader did not report the load: $(cat loader.out loader.err)"
+    find_console_window
+    type_line 'g_speed 650'
+    wait_for_game_log "ran 0 $(hex 'g_speed 650') lock=[0-9]*"
+    quit_game
+    pass "the ZIP's loader puts the ZIP's module into the running game"
+fi

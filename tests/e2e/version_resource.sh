@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
-# Both builds of the module carry the version resource Windows shows in a file's
-# properties, with this build's version; read back under Wine by GetFileVersionInfo.
+# Both builds of the module, and the loader, carry the version resource Windows shows in
+# a file's properties, with this build's version; read back under Wine by
+# GetFileVersionInfo.
 source "$(dirname "$0")/lib.sh" "$1"
 
 version=${DVARCONSOLE_VERSION:?the build passes its version}
 reader="$BUILD_DIR/tests/e2e/version-reader.exe"
-for module in DvarConsole.dll DvarConsole-ucrt.dll; do
-    description="Corvel's Console for MW3"
-    [ "$module" == DvarConsole.dll ] || description+=" (Universal CRT build)"
+files="DvarConsole.dll DvarConsole-ucrt.dll"
+[ "${DVARCONSOLE_HAS_LOADER:-0}" == 1 ] && files+=" DvarConsoleLoader.exe"
+for module in $files; do
+    file_type=2  # a DLL
+    case $module in
+    DvarConsole.dll) description="Corvel's Console for MW3" ;;
+    DvarConsole-ucrt.dll) description="Corvel's Console for MW3 (Universal CRT build)" ;;
+    *) description="Loads Corvel's Console into a running game" file_type=1 ;;
+    esac
     [ -f "$BUILD_DIR/$module" ] || fail "$module was not built"
     wine "$reader" "$(windows_path "$BUILD_DIR/$module")" 2>err.txt | tr -d '\r' >out.txt ||
         fail "$module: no version resource"
     expected="FixedFileVersion=$version.0
-FileType=2
+FileType=$file_type
 ProductName=DvarConsole
 FileDescription=$description
 FileVersion=$version

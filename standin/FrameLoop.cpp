@@ -1,0 +1,112 @@
+// The stand-in game's window and frame pacing. A real engine's main thread pumps its
+// window's messages and runs one frame about every 16 ms; a module that holds it up
+// shows as a long gap between frames.
+#include "FrameLoop.h"
+
+#include <windows.h>
+
+static const unsigned FrameMs = 16;
+static HWND gameWindow = nullptr;
+static bool windowClosed = false;
+static LARGE_INTEGER frequency, frameStarted, windowOpened;
+static void (*slowFrameReport)(unsigned gapMs, unsigned atMs) = nullptr;
+static unsigned long long longestGapTicks = 0;
+
+#ifdef STANDIN_WINDOWED
+static LRESULT CALLBACK GameWindowProcedure(HWND window, UINT message, WPARAM w, LPARAM l)
+{
+    if (message == WM_CLOSE) {
+        DestroyWindow(window);
+        return 0;
+    }
+    if (message == WM_DESTROY) {
+        windowClosed = true;
+        PostQuitMessage(0);
+        return 0;
+    }
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        const HDC dc = BeginPaint(window, &paint);
+        const char text[] = "Stand-in game: its console is the window titled Corvel's Console.";
+        TextOutA(dc, 10, 10, text, sizeof text - 1);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    return DefWindowProcW(window, message, w, l);
+}
+#endif
+
+void OpenGameWindow()
+{
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&frameStarted);
+    windowOpened = frameStarted;
+#ifdef STANDIN_WINDOWED
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = GameWindowProcedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    windowClass.lpszClassName = L"StandInGameWindow";
+    RegisterClassW(&windowClass);
+    gameWindow = CreateWindowExW(0, L"StandInGameWindow", L"Stand-in Game", WS_OVERLAPPEDWINDOW,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, 640, 480, nullptr, nullptr,
+                                 windowClass.hInstance, nullptr);
+    ShowWindow(gameWindow, SW_SHOW);
+    UpdateWindow(gameWindow);
+#endif
+}
+
+bool PumpGameMessages()
+{
+    MSG message;
+    while (gameWindow != nullptr && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT)
+            windowClosed = true;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return !windowClosed;
+}
+
+void WaitForNextFrame()
+{
+    for (;;) {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        const unsigned long long elapsedMs =
+            static_cast<unsigned long long>(now.QuadPart - frameStarted.QuadPart) * 1000 /
+            static_cast<unsigned long long>(frequency.QuadPart);
+        if (elapsedMs >= FrameMs)
+            break;
+        const DWORD remaining = static_cast<DWORD>(FrameMs - elapsedMs);
+        if (gameWindow == nullptr) {
+            Sleep(remaining);
+        } else {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, remaining, QS_ALLINPUT);
+            if (!PumpGameMessages())
+                break;
+        }
+    }
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    const unsigned long long gap = static_cast<unsigned long long>(now.QuadPart - frameStarted.QuadPart);
+    if (gap > longestGapTicks)
+        longestGapTicks = gap;
+    const unsigned long long ticksPerMs = static_cast<unsigned long long>(frequency.QuadPart) / 1000;
+    if (slowFrameReport != nullptr && gap > 100 * ticksPerMs)
+        slowFrameReport(static_cast<unsigned>(gap / ticksPerMs),
+                        static_cast<unsigned>((now.QuadPart - windowOpened.QuadPart) / ticksPerMs));
+    frameStarted = now;
+}
+
+void ReportSlowFrames(void (*report)(unsigned gapMs, unsigned atMs))
+{
+    slowFrameReport = report;
+}
+
+unsigned LongestFrameGapMs()
+{
+    return static_cast<unsigned>(longestGapTicks * 1000 /
+                                 static_cast<unsigned long long>(frequency.QuadPart));
+}

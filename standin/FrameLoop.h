@@ -1,0 +1,19 @@
+// The stand-in game's main thread: its window (in the windowed build) and its frames.
+#pragma once
+
+// Creates and shows the game's window; nothing in the console build.
+void OpenGameWindow();
+
+// Answers every waiting window message; false once the window has been closed.
+bool PumpGameMessages();
+
+// Waits, answering messages as they come, until the next frame is due (every 16 ms).
+void WaitForNextFrame();
+
+// Calls report(gap, at) for each frame that came more than 100 ms late, with the time
+// since the window opened; both in ms.
+void ReportSlowFrames(void (*report)(unsigned gapMs, unsigned atMs));
+
+// The longest time between two frames so far: how long the game, and its window,
+// did not answer.
+unsigned LongestFrameGapMs();

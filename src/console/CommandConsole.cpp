@@ -78,8 +78,7 @@ void RunCommandConsole(std::FILE* input, std::FILE* output)
 
 unsigned long WORKER_CALL CommandConsoleThread(void*)
 {
-    WaitForAttachHandler();
     OpenWorkerConsole();
-    RunCommandConsole(stdin, stdout);
+    RunCommandConsole(ConsoleInputStream(), ConsoleOutputStream());
     return 0;
 }

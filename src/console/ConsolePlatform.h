@@ -3,12 +3,15 @@
 
 #include <cstdio>
 
-// Blocks until the attach handler has returned.
-void WaitForAttachHandler();
-
 // The worker's first job, before it reads or prints anything: its console bound to the
 // standard streams and the list files made.
 void OpenWorkerConsole();
+
+// The streams the loop reads and writes once the console is open: the standard ones,
+// or streams of the module's own on the console where the run-time could not point the
+// standard ones at it (a windowed game started without standard handles).
+std::FILE* ConsoleInputStream();
+std::FILE* ConsoleOutputStream();
 
 // True if the stream reads from an interactive console rather than a pipe or file,
 // so that an end of input there is the user's key and not the end for good.

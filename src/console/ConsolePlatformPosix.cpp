@@ -1,16 +1,22 @@
-// The console loop's platform needs on the native build, where there is no attach
-// handler to wait for.
+// The console loop's platform needs on the native build, where the loop runs on the
+// standard streams as they are.
 #include "console/ConsolePlatform.h"
 
 #include <unistd.h>
 
-void WaitForAttachHandler()
-{
-}
-
 // Natively the loop runs on the streams it is given; there is no console to open.
 void OpenWorkerConsole()
 {
+}
+
+std::FILE* ConsoleInputStream()
+{
+    return stdin;
+}
+
+std::FILE* ConsoleOutputStream()
+{
+    return stdout;
 }
 
 bool InputIsInteractiveConsole(std::FILE* stream)

@@ -9,7 +9,7 @@ start_windowed_game game.log out.txt --exit-after-ms 150000
 rc=0
 run_loader --name STANDIN-GAME-GUI.EXE "$(windows_path "$MODULE")" || rc=$?
 [ "$rc" == 0 ] || fail "the loader failed with exit code $rc: $(cat loader.err)"
-grep -qx "DvarConsole.dll loaded into standin-game-gui.exe (pid $GAME_WINPID) in [0-9]* ms" \
+grep -qx "${MODULE##*/} loaded into standin-game-gui.exe (pid $GAME_WINPID) in [0-9]* ms" \
     loader.out || fail "the loader did not report the load: $(cat loader.out loader.err)"
 pass "loaded by name (any case), with the DLL given"
 

@@ -39,6 +39,9 @@ pass "the module from the ZIP replays the example list"
 if [ -f "$top/DvarConsoleLoader.exe" ]; then
     LOADER_EXE="$top/DvarConsoleLoader.exe"
     rm -f game.log
+    # The prefix's Wine processes from the session above have no display; a fresh start.
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w
     start_xvfb
     start_windowed_game game.log window-out.txt --exit-after-ms 120000
     rc=0

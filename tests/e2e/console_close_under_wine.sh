@@ -13,11 +13,11 @@ start_window_game --dump-console screen.txt
 type_line 'g_speed 600'
 wait_for_call 'g_speed 600'
 
-hints=$(xprop -id "$window" _MOTIF_WM_HINTS)
+hints=$(xprop -id "$CONSOLE_WINDOW" _MOTIF_WM_HINTS)
 functions=$(echo "$hints" | sed -n 's/.*= *[^,]*, *\([^,]*\),.*/\1/p')
 [ -n "$functions" ] || fail "no window manager hints on the console window: $hints"
 (( functions & 0x20 )) || fail "the window no longer offers close ($hints): the README and the module must say so"
-xprop -id "$window" WM_PROTOCOLS | grep -q WM_DELETE_WINDOW ||
+xprop -id "$CONSOLE_WINDOW" WM_PROTOCOLS | grep -q WM_DELETE_WINDOW ||
     fail "the window no longer takes WM_DELETE_WINDOW"
 pass "under Wine the console window can still be closed by the window manager"
 

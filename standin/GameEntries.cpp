@@ -3,6 +3,8 @@
 // fixed-address one at 0x004C1030 in .fixed (both sections placed by the linker).
 #include "GameEntries.h"
 
+#include <windows.h>
+
 // Entry, cdecl (int, const char*): push 0x1F; call the lock routine; load the text
 // pointer and its first byte; drop the pushed id; compare with 'p'; then go on to the
 // console handler with the caller's own arguments still on the stack.
@@ -31,3 +33,12 @@ _StandInDecoyPages:
     .space 0x5000, 0
     .text
 )");
+
+void RemoveEntrySignature()
+{
+    DWORD previous;
+    unsigned char* entry = StandInScannedEntry;
+    VirtualProtect(entry, 19, PAGE_EXECUTE_READWRITE, &previous);
+    entry[18] = 0x71;  // cmp cl, 'q'
+    VirtualProtect(entry, 19, previous, &previous);
+}

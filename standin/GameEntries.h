@@ -17,3 +17,7 @@ extern unsigned char StandInDecoyPages[];  // five pages of data, below the entr
 }
 
 const unsigned StandInDecoyPageCount = 5;
+
+// Makes the scanned entry's code that of another build of the game: its last compared
+// byte differs, so the signature is no longer there (the entry still works).
+void RemoveEntrySignature();

@@ -64,15 +64,6 @@ bool PlaceEntry(unsigned char* at)
     return true;
 }
 
-void SpoilImageEntry()
-{
-    DWORD previous;
-    unsigned char* entry = StandInScannedEntry;
-    VirtualProtect(entry, 19, PAGE_EXECUTE_READWRITE, &previous);
-    entry[18] = 0x71;
-    VirtualProtect(entry, 19, previous, &previous);
-}
-
 bool AllocateSlot(unsigned index)
 {
     unsigned char* slot = slots + index * SlotSize;
@@ -112,7 +103,7 @@ bool StartMemoryChurn()
     movedEntry = room + SlotCount * SlotSize;
     if (!PlaceEntry(movedEntry))
         return false;
-    SpoilImageEntry();
+    RemoveEntrySignature();
     return CreateThread(nullptr, 0, Churn, nullptr, 0, nullptr) != nullptr;
 }
 

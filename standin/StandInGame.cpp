@@ -158,16 +158,6 @@ void PlantDecoys()
     SetPageProtection(pages + 4 * 4096, PAGE_NOACCESS);
 }
 
-// Another build of the game: the entry's last compared byte differs, so no signature.
-void RemoveSignature()
-{
-    DWORD previous;
-    unsigned char* entry = StandInScannedEntry;
-    VirtualProtect(entry, 19, PAGE_EXECUTE_READWRITE, &previous);
-    entry[18] = 0x71;
-    VirtualProtect(entry, 19, previous, &previous);
-}
-
 unsigned long long CpuMilliseconds()
 {
     FILETIME created, exited, kernel, user;
@@ -326,7 +316,7 @@ int main(int argc, char** argv)
     }
 
     if (noSignature)
-        RemoveSignature();
+        RemoveEntrySignature();
     if (decoys)
         PlantDecoys();
     if (noFourDeltaOne)

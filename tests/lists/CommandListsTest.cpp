@@ -2,7 +2,7 @@
 #include "lists/CommandLists.h"
 
 #include "support/ConsoleRun.h"
-#include "support/GameFixture.h"
+#include "support/ListFileFixture.h"
 #include "support/TempDirectory.h"
 
 #include <filesystem>
@@ -13,20 +13,8 @@ using Strings = std::vector<std::string>;
 
 const std::string Ack = "Command processed sucefully!\n";
 
-class CommandListsTest : public GameFixture {
+class CommandListsTest : public ListFileFixture {
 protected:
-    void SetUp() override
-    {
-        GameFixture::SetUp();
-        EnterTempDirectory();
-    }
-
-    void TearDown() override
-    {
-        LeaveTempDirectory();
-        GameFixture::TearDown();
-    }
-
     // What the console printed after its banner (and after the absent-entry line).
     static std::string AfterBanner(const std::string& printed)
     {

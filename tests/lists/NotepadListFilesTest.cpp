@@ -4,7 +4,7 @@
 #include "lists/CommandLists.h"
 
 #include "support/ConsoleRun.h"
-#include "support/GameFixture.h"
+#include "support/ListFileFixture.h"
 #include "support/TempDirectory.h"
 
 namespace {
@@ -26,20 +26,8 @@ std::string Utf16File(const std::u16string& text, bool bigEndian)
     return bytes;
 }
 
-class NotepadListFilesTest : public GameFixture {
+class NotepadListFilesTest : public ListFileFixture {
 protected:
-    void SetUp() override
-    {
-        GameFixture::SetUp();
-        EnterTempDirectory();
-    }
-
-    void TearDown() override
-    {
-        LeaveTempDirectory();
-        GameFixture::TearDown();
-    }
-
     // Replays the file as "!load7" and checks the replay ran to its end; returns the
     // texts the game received.
     Strings Replay(const std::string& content)

@@ -59,20 +59,27 @@ windows_path() {
     echo "Z:$p"
 }
 
-# Runs the console stand-in with the module, standard input from the given text.
-# Output goes to out.txt (line ends made plain), the call log to game.log; returns the game's exit code.
-run_game() {
+# Runs the console stand-in, standard input from the given text; the caller places the
+# module itself (--module, --hand-map, ...). Output goes to out.txt (line ends made
+# plain), the call log to game.log; returns the game's exit code.
+run_standin() {
     local input=$1
     shift
     rm -f game.log
     set +e
-    printf '%b' "$input" | timeout 120 wine "$GAME_EXE" --module "$(windows_path "$MODULE")" \
-        --log game.log "$@" >out.raw 2>err.txt
+    printf '%b' "$input" | timeout 120 wine "$GAME_EXE" --log game.log "$@" >out.raw 2>err.txt
     local rc=$?
     set -e
     # The module's streams are in text mode, so its lines end in CR LF on the pipe.
     tr -d '\r' <out.raw >out.txt
     return $rc
+}
+
+# As run_standin, with the module loaded by the game itself.
+run_game() {
+    local input=$1
+    shift
+    run_standin "$input" --module "$(windows_path "$MODULE")" "$@"
 }
 
 hex() {
@@ -105,19 +112,6 @@ module_output() {
 
 count_lines() {
     grep -cxF "$1" out.txt || true
-}
-
-# As run_game, but the caller places the module itself (--module, --hand-map, ...).
-run_standin() {
-    local input=$1
-    shift
-    rm -f game.log
-    set +e
-    printf '%b' "$input" | timeout 120 wine "$GAME_EXE" --log game.log "$@" >out.raw 2>err.txt
-    local rc=$?
-    set -e
-    tr -d '\r' <out.raw >out.txt
-    return $rc
 }
 
 # The hand mapper's report line from the game's log.

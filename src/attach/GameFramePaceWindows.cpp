@@ -60,11 +60,15 @@ static bool WaitForWindowAnswer()
         LARGE_INTEGER asked;
         QueryPerformanceCounter(&asked);
         DWORD_PTR result = 0;
-        if (SendMessageTimeoutW(gameWindow, WM_NULL, 0, 0, SMTO_NORMAL, AnswerTimeoutMs, &result) != 0)
+        if (SendMessageTimeoutW(gameWindow, WM_NULL, 0, 0, SMTO_NORMAL, AnswerTimeoutMs,
+                                &result) != 0)
             return true;
         // Not SMTO_ABORTIFHUNG: a game in a map load counts as hung after five seconds,
         // and giving up then would pour the rest of the list into a buffer nobody runs.
-        if (IsWindow(gameWindow) && MsSince(asked) + 100 < AnswerTimeoutMs)
+        // A wait that ran out means a long frame, so the window is asked again while
+        // it exists; a call that failed at once would only fail again.
+        const LONGLONG waited = MsSince(asked);
+        if (IsWindow(gameWindow) && waited + 100 < static_cast<LONGLONG>(AnswerTimeoutMs))
             return false;
     }
 }

@@ -1,11 +1,11 @@
 // The stand-in game's window and frame pacing. A real engine's main thread pumps its
-// window's messages and runs one frame about every 16 ms; a module that holds it up
-// shows as a long gap between frames.
+// window's messages once a frame and runs one frame about every 16 ms; a module that
+// holds it up shows as a long gap between frames.
 #include "FrameLoop.h"
 
 #include <windows.h>
 
-static const unsigned FrameMs = 16;
+static unsigned frameMs = 16;
 static HWND gameWindow = nullptr;
 static bool windowClosed = false;
 static LARGE_INTEGER frequency, frameStarted, windowOpened;
@@ -69,26 +69,22 @@ bool PumpGameMessages()
     return !windowClosed;
 }
 
+void SetFrameMs(unsigned ms)
+{
+    frameMs = ms;
+}
+
+// Sleeps without answering the window: messages wait for the next frame's pump, as an
+// engine's do, so a message sent to the window returns at most once a frame.
 void WaitForNextFrame()
 {
-    for (;;) {
-        LARGE_INTEGER now;
-        QueryPerformanceCounter(&now);
-        const unsigned long long elapsedMs =
-            static_cast<unsigned long long>(now.QuadPart - frameStarted.QuadPart) * 1000 /
-            static_cast<unsigned long long>(frequency.QuadPart);
-        if (elapsedMs >= FrameMs)
-            break;
-        const DWORD remaining = static_cast<DWORD>(FrameMs - elapsedMs);
-        if (gameWindow == nullptr) {
-            Sleep(remaining);
-        } else {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, remaining, QS_ALLINPUT);
-            if (!PumpGameMessages())
-                break;
-        }
-    }
     LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    const unsigned long long elapsedMs =
+        static_cast<unsigned long long>(now.QuadPart - frameStarted.QuadPart) * 1000 /
+        static_cast<unsigned long long>(frequency.QuadPart);
+    if (elapsedMs < frameMs)
+        Sleep(static_cast<DWORD>(frameMs - elapsedMs));
     QueryPerformanceCounter(&now);
     const unsigned long long gap = static_cast<unsigned long long>(now.QuadPart - frameStarted.QuadPart);
     if (gap > longestGapTicks)
@@ -109,4 +105,21 @@ unsigned LongestFrameGapMs()
 {
     return static_cast<unsigned>(longestGapTicks * 1000 /
                                  static_cast<unsigned long long>(frequency.QuadPart));
+}
+
+// A map load: the main thread busy for the time given, running no frame and answering
+// no message.
+void HoldMainThread(unsigned ms)
+{
+    Sleep(ms);
+}
+
+unsigned GameClockMs()
+{
+    if (frequency.QuadPart == 0)
+        return 0;
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<unsigned>(static_cast<unsigned long long>(now.QuadPart - windowOpened.QuadPart) *
+                                 1000 / static_cast<unsigned long long>(frequency.QuadPart));
 }

@@ -7,8 +7,18 @@ void OpenGameWindow();
 // Answers every waiting window message; false once the window has been closed.
 bool PumpGameMessages();
 
-// Waits, answering messages as they come, until the next frame is due (every 16 ms).
+// The time between frames (16 ms unless set).
+void SetFrameMs(unsigned ms);
+
+// Waits until the next frame is due; messages wait for the frame's pump.
 void WaitForNextFrame();
+
+// Keeps the main thread from frames and messages for the time given, as a map load does.
+void HoldMainThread(unsigned ms);
+
+// Milliseconds since the window opened (since the frame clock started in the console
+// build).
+unsigned GameClockMs();
 
 // Calls report(gap, at) for each frame that came more than 100 ms late, with the time
 // since the window opened; both in ms.

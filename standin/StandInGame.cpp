@@ -31,6 +31,31 @@ HANDLE gameOutput = INVALID_HANDLE_VALUE;
 HANDLE quitEvent = nullptr;
 const char* logPath = nullptr;
 int lockCalls = 0;
+unsigned mapLoadMs = 0;
+
+// With --ran-to, every text the frame loop runs goes to that file as it is, and the log
+// keeps a count and the first and last time of each kind of call instead of a hex line
+// for each: cheap for a list of megabytes, and the file compares byte for byte with
+// the list that was sent.
+std::FILE* ranTo = nullptr;
+struct CallCount {
+    const char* kind;
+    unsigned count, firstMs, lastMs;
+};
+CallCount callCounts[] = {{"scanned", 0, 0, 0}, {"fourdeltaone", 0, 0, 0}, {"ran", 0, 0, 0}};
+
+bool CountCall(const char* kind)
+{
+    for (CallCount& counted : callCounts) {
+        if (std::strcmp(counted.kind, kind) != 0)
+            continue;
+        counted.lastMs = GameClockMs();
+        if (counted.count++ == 0)
+            counted.firstMs = counted.lastMs;
+        return true;
+    }
+    return false;
+}
 
 // The game's own output: the handle it started with, never the module's streams. One
 // write per line, so the module's lines never land inside one of the game's.
@@ -75,6 +100,8 @@ void CloseLog(std::FILE* log)
 // One log line per call; command texts as hex so line breaks and odd bytes show.
 void Log(const char* kind, int first, const char* text)
 {
+    if (ranTo != nullptr && CountCall(kind))
+        return;
     std::FILE* log = OpenLog();
     if (log == nullptr)
         return;
@@ -121,6 +148,12 @@ void RunConsoleText(const char* text)
     if (std::strcmp(name, "quit") == 0) {
         Say("quit");
         SetEvent(quitEvent);
+        return;
+    }
+    if (std::strcmp(name, "map") == 0) {
+        Say("loading map %s", value != nullptr ? value : "");
+        HoldMainThread(mapLoadMs);
+        LogEvent("map loaded");
         return;
     }
     Dvar* dvar = FindDvar(name);
@@ -205,7 +238,8 @@ void Usage()
     Say("usage: standin-game [--module DLL] [--log FILE] [--exit-after-ms N] [--no-signature]"
         " [--no-fourdeltaone] [--decoys] [--free-after-load]"
         " [--dump-console FILE] [--module2 DLL] [--hand-map DLL] [--hand-map-rwx DLL]"
-        " [--reserve-module-base] [--churn]");
+        " [--reserve-module-base] [--churn] [--command-buffer BYTES] [--frame-ms N]"
+        " [--stall-ms N] [--ran-to FILE]");
 }
 
 // A queued command as the main thread runs it, logged so a test sees the frame loop's
@@ -213,7 +247,17 @@ void Usage()
 void RunQueuedCommand(const char* text)
 {
     Log("ran", 0, text);
+    if (ranTo != nullptr)
+        std::fputs(text, ranTo);
     RunConsoleText(text);
+}
+
+// As an engine does, a text that does not fit in the buffer is dropped whole and said.
+void ReportOverflow(int first, const char* text)
+{
+    Log("overflow", first, text);
+    Say("command buffer full: a command of %u bytes was dropped",
+        static_cast<unsigned>(std::strlen(text)));
 }
 
 void LogSlowFrame(unsigned gapMs, unsigned atMs)
@@ -231,6 +275,8 @@ const char* RunFrames(DWORD exitAfter)
         if (!PumpGameMessages())
             return "closed";
         RunQueuedCommands(RunQueuedCommand);
+        if (ranTo != nullptr)
+            std::fflush(ranTo);
         if (WaitForSingleObject(quitEvent, 0) == WAIT_OBJECT_0)
             return "quit";
         if (exitAfter != INFINITE && GetTickCount() - started >= exitAfter)
@@ -255,7 +301,8 @@ extern "C" int StandInLockConsole(int id)
 extern "C" int StandInScannedCommand(int first, const char* text)
 {
     Log("scanned", first, text);
-    QueueCommandText(text);
+    if (!QueueCommandText(text))
+        ReportOverflow(first, text);
     UnlockConsoleQueue();
     return 0;
 }
@@ -264,7 +311,8 @@ extern "C" int StandInFourDeltaOneCommand(int first, const char* text)
 {
     LockConsoleQueue();
     Log("fourdeltaone", first, text);
-    QueueCommandText(text);
+    if (!QueueCommandText(text))
+        ReportOverflow(first, text);
     UnlockConsoleQueue();
     return 0;
 }
@@ -309,6 +357,14 @@ int main(int argc, char** argv)
             freeAfterLoad = true;
         else if (std::strcmp(a, "--churn") == 0)
             churn = true;
+        else if (std::strcmp(a, "--command-buffer") == 0 && hasValue)
+            SetCommandBufferSize(static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10)));
+        else if (std::strcmp(a, "--frame-ms") == 0 && hasValue)
+            SetFrameMs(static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10)));
+        else if (std::strcmp(a, "--stall-ms") == 0 && hasValue)  // how long a "map" takes
+            mapLoadMs = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+        else if (std::strcmp(a, "--ran-to") == 0 && hasValue)
+            ranTo = std::fopen(argv[++i], "wb");
         else {
             Usage();
             return 2;
@@ -373,6 +429,13 @@ int main(int argc, char** argv)
     char line[96];
     if (churn) {
         std::snprintf(line, sizeof line, "churn cycles=%lu", MemoryChurnCycles());
+        LogEvent(line);
+    }
+    for (const CallCount& counted : callCounts) {
+        if (ranTo == nullptr)
+            break;
+        std::snprintf(line, sizeof line, "%s count=%u first_ms=%u last_ms=%u", counted.kind,
+                      counted.count, counted.firstMs, counted.lastMs);
         LogEvent(line);
     }
     std::snprintf(line, sizeof line, "longest frame gap ms=%u", LongestFrameGapMs());

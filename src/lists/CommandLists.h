@@ -8,6 +8,8 @@ extern const char* const CommandListFileNames[10];
 // current host mode, then reports that it is done. A UTF-8 byte order mark is skipped;
 // a UTF-16 file (either byte order mark) is sent as the same text in UTF-8. A file that will not open is
 // skipped without a word.
+// Paced: after each few KiB it waits for a frame of the game, so that the game's command
+// buffer has run what it was sent before more arrives.
 void LoadCommandList(const char* path);
 
 // Creates, empty, whichever of the ten files are missing; existing files are left

@@ -8,6 +8,7 @@
 #include "GameEntries.h"
 #include "HandMapper.h"
 #include "MemoryChurn.h"
+#include "ShrinkingView.h"
 
 #include <windows.h>
 
@@ -205,7 +206,7 @@ void Usage()
     Say("usage: standin-game [--module DLL] [--log FILE] [--exit-after-ms N] [--no-signature]"
         " [--no-fourdeltaone] [--decoys] [--free-after-load]"
         " [--dump-console FILE] [--module2 DLL] [--hand-map DLL] [--hand-map-rwx DLL]"
-        " [--reserve-module-base] [--churn]");
+        " [--reserve-module-base] [--churn] [--shrinking-view FILE]");
 }
 
 // A queued command as the main thread runs it, logged so a test sees the frame loop's
@@ -282,6 +283,7 @@ int main(int argc, char** argv)
     const char* secondModule = nullptr;
     const char* handMapPath = nullptr;
     bool churn = false;
+    const char* shrinkingView = nullptr;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -309,6 +311,8 @@ int main(int argc, char** argv)
             freeAfterLoad = true;
         else if (std::strcmp(a, "--churn") == 0)
             churn = true;
+        else if (std::strcmp(a, "--shrinking-view") == 0 && hasValue)
+            shrinkingView = argv[++i];
         else {
             Usage();
             return 2;
@@ -334,6 +338,8 @@ int main(int argc, char** argv)
         }
         Say("memory churn running below the entry, moved to %p", MovedCommandEntry());
     }
+    if (shrinkingView != nullptr && !PrepareShrinkingView(shrinkingView, LogEvent))
+        return 2;
     if (module != nullptr) {
         HMODULE loaded = LoadLibraryA(module);
         if (loaded == nullptr) {

@@ -50,6 +50,7 @@ fi
 flags=(-std=c++17 -O1 -g "-fsanitize=fuzzer,address,undefined" -fno-sanitize-recover=all
        -fno-omit-frame-pointer -Wall -Wextra -Werror -I"$root/src")
 sources=("$root/fuzz/ScanFuzzer.cpp" "$root/src/host/SignatureScanner.cpp"
+         "$root/src/host/SignatureProbes.cpp" "$root/src/host/SignatureWalk.cpp"
          "$root/src/host/MemoryRegionsLinux.cpp" "$root/src/host/ReadFaultGuardLinux.cpp")
 "$cxx" "${flags[@]}" "${sources[@]}" -o "$out/scan_fuzzer"
 "$cxx" "${flags[@]}" -U__SSE2__ "${sources[@]}" -o "$out/scan_fuzzer_scalar"

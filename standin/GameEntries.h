@@ -21,3 +21,7 @@ const unsigned StandInDecoyPageCount = 5;
 // Makes the scanned entry's code that of another build of the game: its last compared
 // byte differs, so the signature is no longer there (the entry still works).
 void RemoveEntrySignature();
+
+// Puts a working copy of the scanned entry in a page of its own at at, which must be
+// free: the entry a scan finds when the image's is taken away. False if it is not free.
+bool PlaceEntryCopy(unsigned char* at);

@@ -7,7 +7,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -38,30 +37,6 @@ unsigned char* FindRoom()
         at = end;
     }
     return nullptr;
-}
-
-void PutRelative(unsigned char* at, const void* target)
-{
-    const std::int32_t offset = static_cast<std::int32_t>(
-        reinterpret_cast<std::uintptr_t>(target) - reinterpret_cast<std::uintptr_t>(at + 4));
-    std::memcpy(at, &offset, 4);
-}
-
-// The entry's instructions, as in the image: push 0x1F; call the lock routine; load the
-// text and its first byte; add esp, 4; cmp cl, 'p'; then a jump to the console handler.
-bool PlaceEntry(unsigned char* at)
-{
-    if (VirtualAlloc(at, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE) != at)
-        return false;
-    const unsigned char code[24] = {0x6A, 0x1F, 0xE8, 0, 0, 0, 0, 0x8B, 0x44, 0x24, 0x0C, 0x8A,
-                                    0x08, 0x83, 0xC4, 0x04, 0x80, 0xF9, 0x70, 0xE9, 0, 0, 0, 0};
-    std::memcpy(at, code, sizeof code);
-    PutRelative(at + 3, reinterpret_cast<const void*>(&StandInLockConsole));
-    PutRelative(at + 20, reinterpret_cast<const void*>(&StandInScannedCommand));
-    DWORD previous;
-    VirtualProtect(at, 4096, PAGE_EXECUTE_READ, &previous);
-    FlushInstructionCache(GetCurrentProcess(), at, 4096);
-    return true;
 }
 
 bool AllocateSlot(unsigned index)
@@ -101,7 +76,7 @@ bool StartMemoryChurn()
             return false;
     }
     movedEntry = room + SlotCount * SlotSize;
-    if (!PlaceEntry(movedEntry))
+    if (!PlaceEntryCopy(movedEntry))
         return false;
     RemoveEntrySignature();
     return CreateThread(nullptr, 0, Churn, nullptr, 0, nullptr) != nullptr;

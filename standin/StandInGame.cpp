@@ -8,6 +8,7 @@
 #include "GameEntries.h"
 #include "HandMapper.h"
 #include "MemoryChurn.h"
+#include "ShrinkingView.h"
 
 #include <windows.h>
 
@@ -239,7 +240,7 @@ void Usage()
         " [--no-fourdeltaone] [--decoys] [--free-after-load]"
         " [--dump-console FILE] [--module2 DLL] [--hand-map DLL] [--hand-map-rwx DLL]"
         " [--reserve-module-base] [--churn] [--command-buffer BYTES] [--frame-ms N]"
-        " [--stall-ms N] [--ran-to FILE]");
+        " [--stall-ms N] [--ran-to FILE] [--shrinking-view FILE]");
 }
 
 // A queued command as the main thread runs it, logged so a test sees the frame loop's
@@ -330,6 +331,7 @@ int main(int argc, char** argv)
     const char* secondModule = nullptr;
     const char* handMapPath = nullptr;
     bool churn = false;
+    const char* shrinkingView = nullptr;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -365,6 +367,8 @@ int main(int argc, char** argv)
             mapLoadMs = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
         else if (std::strcmp(a, "--ran-to") == 0 && hasValue)
             ranTo = std::fopen(argv[++i], "wb");
+        else if (std::strcmp(a, "--shrinking-view") == 0 && hasValue)
+            shrinkingView = argv[++i];
         else {
             Usage();
             return 2;
@@ -390,6 +394,8 @@ int main(int argc, char** argv)
         }
         Say("memory churn running below the entry, moved to %p", MovedCommandEntry());
     }
+    if (shrinkingView != nullptr && !PrepareShrinkingView(shrinkingView, LogEvent))
+        return 2;
     if (module != nullptr) {
         HMODULE loaded = LoadLibraryA(module);
         if (loaded == nullptr) {

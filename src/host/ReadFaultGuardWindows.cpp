@@ -6,6 +6,13 @@
 
 #include <windows.h>
 
+// The jump back is a longjmp out of the faulting read. Only on 32-bit x86 does that
+// leave the frames between as they are; on x64 longjmp unwinds them, which a read
+// abandoned inside the scan cannot survive. The module is 32-bit, as the game is.
+#if !defined(_M_IX86) && !defined(__i386__)
+#error "The read-fault guard is for 32-bit x86 only: build the module for Win32"
+#endif
+
 namespace {
 
 // What the handler needs to tell the scan's own faults from every other.
@@ -61,13 +68,7 @@ LONG CALLBACK OnException(EXCEPTION_POINTERS* pointers)
     caught = caught + 1;
     if (code == EXCEPTION_GUARD_PAGE)
         RearmGuardPage(address);
-    CONTEXT* context = pointers->ContextRecord;
-#if defined(_M_X64) || defined(__x86_64__)
-    context->Rsp = (context->Rsp & ~DWORD64(15)) - 8;  // aligned as right after a call
-    context->Rip = reinterpret_cast<DWORD64>(&LeaveFaultingRead);
-#else
-    context->Eip = reinterpret_cast<DWORD>(&LeaveFaultingRead);
-#endif
+    pointers->ContextRecord->Eip = reinterpret_cast<DWORD>(&LeaveFaultingRead);
     return EXCEPTION_CONTINUE_EXECUTION;
 }
 
@@ -86,6 +87,12 @@ void DisarmReadFaults()
     handler = nullptr;
 }
 
+// setjmp in C++ (C4611) is sound here: no object with a destructor lives in the frames
+// that the jump back leaves, this one or the work's.
+#if defined(_MSC_VER)
+#pragma warning(push)
+#pragma warning(disable : 4611)
+#endif
 bool RunCatchingReadFaults(void (*work)(void*), void* context, std::uintptr_t low,
                            std::uintptr_t high, std::uintptr_t* faultAddress)
 {
@@ -107,6 +114,9 @@ bool RunCatchingReadFaults(void (*work)(void*), void* context, std::uintptr_t lo
     guard.reading = 0;
     return true;
 }
+#if defined(_MSC_VER)
+#pragma warning(pop)
+#endif
 
 unsigned long CaughtReadFaults()
 {

@@ -12,6 +12,7 @@ enum ListFileEncoding {
 };
 
 // The file is open in binary at its start. Leaves it just past the byte order mark, or
-// at its start when it has none. A file with no mark is read through once to the end,
-// or to its first Ctrl+Z byte, the end of its text, in a small buffer.
+// at its start when it has none. A file with no mark is read through once, in a small
+// buffer, up to its end, its first Ctrl+Z byte (the end of its text) or its first byte
+// that cannot be UTF-8, whichever comes first.
 ListFileEncoding ReadListFileEncoding(std::FILE* file);

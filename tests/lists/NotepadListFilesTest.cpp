@@ -102,6 +102,7 @@ TEST_F(NotepadListFilesTest, UnicodeTextArrivesInTheAnsiCodePageInPiecesCutAfter
 {
     const std::u16string e600(600, u'\u00E9');
     const std::u16string e511(511, u'\u00E9');
+    const std::u16string x510(510, u'x');
     const std::string sent600(600, '\xE9');
     struct Case {
         const char* name;
@@ -124,6 +125,8 @@ TEST_F(NotepadListFilesTest, UnicodeTextArrivesInTheAnsiCodePageInPiecesCutAfter
          {sent600.substr(0, 511), sent600.substr(511) + "\n", "g_speed 1\n"}},
         {"exactly 511 converted bytes", e511 + u"\r\n",
          {std::string(511, '\xE9'), "\n"}},
+        {"a character's bytes stay in one piece", x510 + u"\U0001F600\r\n",
+         {std::string(510, 'x'), "??\n"}},
         {"Ctrl+Z ends the text", u"a\r\nb\x1A" u"c\r\n", {"a\n", "b"}},
         {"Ctrl+Z after letters", u"\u00E9\r\n\x1A\u00E9\r\n", {"\xE9\n"}},
         {"characters whose units hold CR LF and Ctrl+Z bytes", u"\u0A0D\u1A1A\r\nx\r\n",

@@ -40,7 +40,7 @@ static void SubmitTypedLine(const std::string& line)
         SubmitCommandText(copy);
         std::free(copy);
     }
-    ConsolePrint("Command processed sucefully!\n");
+    PrintCommandProcessed();
 }
 
 void RunCommandConsole(std::FILE* input, std::FILE* output)

@@ -2,23 +2,17 @@
 // tested in that order against the whole typed line.
 #include "console/CommandTable.h"
 
-#include "console/ConsoleOutput.h"
 #include "console/ConsoleTexts.h"
 #include "host/HostMode.h"
 #include "lists/CommandListRows.h"
 
 #include <cstring>
-
-static const char* const ModeChangedTexts[] = {
-    "Type changed to Single Player!\n",
-    "Type changed to Multiplayer!\n",
-    "Type changed to Four Delta One!\n",
-};
+#include <iterator>
 
 static void ChangeMode(int mode)
 {
     SetHostMode(static_cast<HostMode>(mode));
-    ConsolePrint(ModeChangedTexts[mode]);
+    PrintModeChanged(static_cast<HostMode>(mode));
 }
 
 static void ShowCredits(int)
@@ -42,7 +36,8 @@ static const CommandRow InfoRows[] = {
     {"!help", ShowHelp, 0},
 };
 
-static const std::size_t RowCapacity = 3 + CommandListRowCount + 2;
+static const std::size_t RowCapacity =
+    std::size(ModeRows) + std::size(CommandListRows) + std::size(InfoRows);
 static CommandRow rows[RowCapacity];
 static std::size_t rowCount = 0;
 
@@ -56,9 +51,9 @@ void BuildCommandTable()
 {
     if (rowCount != 0)
         return;
-    AddRows(ModeRows, 3);
-    AddRows(CommandListRows, CommandListRowCount);
-    AddRows(InfoRows, 2);
+    AddRows(ModeRows, std::size(ModeRows));
+    AddRows(CommandListRows, std::size(CommandListRows));
+    AddRows(InfoRows, std::size(InfoRows));
 }
 
 const CommandRow* FindCommandRow(const char* line, std::size_t length)

@@ -1,4 +1,5 @@
-// The console's fixed texts, kept next to the code that prints them.
+// Every fixed text of the console itself, each with the function that prints it (the
+// "!load" lines belong to the list files, in lists/).
 #include "console/ConsoleTexts.h"
 
 #include "console/ConsoleOutput.h"
@@ -15,6 +16,12 @@ static const char* const BannerLines[] = {
     "|||||||///| - Tasko: Coding - |///|||||||\n",
     "|||||||///| - Author Corvel - |///|||||||\n",
     "||||||||/////| - Credits - |/////||||||||\n",
+};
+
+static const char* const ModeChangedTexts[] = {
+    "Type changed to Single Player!\n",
+    "Type changed to Multiplayer!\n",
+    "Type changed to Four Delta One!\n",
 };
 
 static const char* const HelpLines[] = {
@@ -46,6 +53,16 @@ void PrintHelp()
         ConsolePrint(line);
 }
 
+void PrintCommandProcessed()
+{
+    ConsolePrint("Command processed sucefully!\n");
+}
+
+void PrintModeChanged(HostMode mode)
+{
+    ConsolePrint(ModeChangedTexts[mode]);
+}
+
 void PrintCredits()
 {
     ConsolePrint("Credits: Tasko, Author: Corvel, Mirrowen!\n");
@@ -61,4 +78,10 @@ void PrintEntryNotFound()
 void PrintCloseDisabled()
 {
     ConsolePrint("Closing this window would end the game, so it cannot be closed: minimise it to hide it.\n");
+}
+
+void PrintFourDeltaOneNotCode()
+{
+    ConsolePrint("Nothing is mapped as code at the Four Delta One entry address 0x004C1030 in this game: "
+                 "commands in this mode are not sent (!4d1 is only for the Four Delta One variant).\n");
 }

@@ -1,7 +1,7 @@
 // Finds the game's command entry and hands command texts to it by the host mode.
 #include "host/CommandEntry.h"
 
-#include "console/ConsoleOutput.h"
+#include "console/FourDeltaOneNotice.h"
 #include "host/HostMode.h"
 #include "host/MemoryRegions.h"
 #include "host/SignatureScanner.h"
@@ -12,15 +12,7 @@ const unsigned char CommandEntrySignature[19] = {
     0x0C, 0x8A, 0x08, 0x83, 0xC4, 0x04, 0x80, 0xF9, 0x70};
 const char CommandEntryMask[] = "xxx????xxxxxxxxxxxx";
 
-const char FourDeltaOneNotCodeText[] =
-    "Nothing is mapped as code at the Four Delta One entry address 0x004C1030 in this game: "
-    "commands in this mode are not sent (!4d1 is only for the Four Delta One variant).\n";
-
 static std::uintptr_t scannedEntry = 0;
-// The mode choice after which the Four Delta One notice was last given, so it is given
-// once each time the player picks the mode, not once for the life of the process.
-static bool fourDeltaOneMissingTold = false;
-static unsigned fourDeltaOneToldAtChange = 0;
 
 // Every copy of this module holds the signature in its data with zeros for the call's
 // displacement: this copy, whose own image the memory query leaves out, but also a
@@ -79,11 +71,7 @@ void SubmitFourDeltaOne(const char* text)
 {
     const MemoryRegion region = QueryMemoryRegion(FourDeltaOneCommandEntry);
     if (!region.readableExecutable) {
-        if (!fourDeltaOneMissingTold || fourDeltaOneToldAtChange != HostModeChangeCount()) {
-            fourDeltaOneMissingTold = true;
-            fourDeltaOneToldAtChange = HostModeChangeCount();
-            ConsolePrint(FourDeltaOneNotCodeText);
-        }
+        TellFourDeltaOneEntryNotCode();
         return;
     }
     CallEntry(FourDeltaOneCommandEntry, text);

@@ -17,9 +17,6 @@ typedef int(HOST_CDECL* HostCommandEntry)(int, const char*);
 extern const unsigned char CommandEntrySignature[19];
 extern const char CommandEntryMask[];
 
-// Told once per choice of the Four Delta One mode when its address is not mapped as code.
-extern const char FourDeltaOneNotCodeText[];
-
 const std::uintptr_t CommandEntryScanStart = 0x00400000;
 const std::uintptr_t CommandEntryScanCount = 0x0FFFFFFF;
 const std::uintptr_t FourDeltaOneCommandEntry = 0x004C1030;

@@ -5,8 +5,7 @@
 #include "host/CommandEntry.h"
 #include "lists/FormatRotating.h"
 #include "lists/GameFramePace.h"
-#include "lists/ListFileEncoding.h"
-#include "lists/Utf16ListText.h"
+#include "lists/ListFileReader.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -46,34 +45,15 @@ static void SubmitListPiece(const char* piece)
 
 void LoadCommandList(const char* path)
 {
-    std::FILE* file = std::fopen(path, "r");
-    if (file == nullptr)
+    ListFileReader reader;
+    if (!OpenListFile(&reader, path))
         return;
 
-    // fgets with 512 bytes takes at most 511 and keeps the line feed, so a long line
-    // arrives in several pieces and only the last carries the line break. A NUL byte
-    // in the file ends its piece's text early: the game's entry takes C strings, so
-    // that is all of the piece it could ever be given.
     char line[512];
-    const ListFileEncoding encoding = SkipByteOrderMark(file);
-    if (encoding == EightBitText) {
-        while (std::fgets(line, sizeof line, file) != nullptr)
-            SubmitListPiece(line);
-    } else {
-        // Sent as bytes, UTF-16 text would reach the game as one or two letters per
-        // command; its characters go over as the same text saved as UTF-8 would.
-        file = std::freopen(path, "rb", file);
-        if (file == nullptr)
-            return;
-        if (std::fseek(file, 2, SEEK_SET) == 0) {
-            Utf16ListText text;
-            StartUtf16ListText(&text, file, encoding == Utf16BigEndian);
-            while (ReadUtf16Piece(&text, line, sizeof line))
-                SubmitListPiece(line);
-        }
-    }
+    while (ReadListPiece(&reader, line, sizeof line))
+        SubmitListPiece(line);
 
-    std::fclose(file);
+    CloseListFile(&reader);
     ConsolePrint(FormatRotating("Finished Loading %s!\n", path));
 }
 

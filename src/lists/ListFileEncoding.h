@@ -1,16 +1,18 @@
-// How a list file's text is stored, as told by the byte order mark editors such as
-// Notepad write at its start.
+// How a list file's text is stored: told by the byte order mark that editors such as
+// Notepad write at its start, or, with none, by whether the bytes are UTF-8.
 #pragma once
 
 #include <cstdio>
 
 enum ListFileEncoding {
-    EightBitText = 0,       // no mark, or a UTF-8 mark: the bytes are the text
-    Utf16LittleEndian = 1,  // FF FE
-    Utf16BigEndian = 2      // FE FF
+    EightBitText = 0,       // no mark, and not UTF-8 beyond ASCII: the bytes are the text
+    Utf8Text = 1,           // EF BB BF, or no mark and valid UTF-8 beyond ASCII
+    Utf16LittleEndian = 2,  // FF FE
+    Utf16BigEndian = 3      // FE FF
 };
 
-// Reads past a byte order mark at the very start of the file. A UTF-8 mark is not part
-// of the first command and stays skipped; after a UTF-16 mark the file is at its third
-// byte. With no mark the file is back at its start, every byte still to be read.
-ListFileEncoding SkipByteOrderMark(std::FILE* file);
+// The file is open in binary at its start. Leaves it just past the byte order mark, or
+// at its start when it has none. A file with no mark is read through once, in a small
+// buffer, up to its end, its first Ctrl+Z byte (the end of its text) or its first byte
+// that cannot be UTF-8, whichever comes first.
+ListFileEncoding ReadListFileEncoding(std::FILE* file);

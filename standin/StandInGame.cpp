@@ -142,7 +142,7 @@ void RunConsoleText(const char* text)
     }
     Dvar* dvar = FindDvar(name);
     if (dvar == nullptr) {
-        Say("Unknown command \"%s\"", name);
+        SayError("Unknown command \"%s\"", name);
     } else if (value == nullptr || *value == '\0') {
         Say("\"%s\" is \"%s\"", dvar->name, dvar->value);
     } else {

@@ -24,5 +24,5 @@ for n in 1 2 3 4; do
     [ "$(count_lines "Finished Loading CustomDvars$n.txt!")" == 1 ] || fail "file $n did not finish"
 done
 # Only the two pieces of the long line are no command the game knows.
-[ "$(grep -c 'Unknown command' out.txt)" == 2 ] || fail "the game was sent a command it does not know"
+[ "$(cat out.txt err.txt | grep -c 'Unknown command')" == 2 ] || fail "the game was sent a command it does not know"
 pass "Notepad's UTF-8 and UTF-16 files send the same commands"

@@ -15,6 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <initializer_list>
+#include <io.h>
 
 namespace {
 
@@ -288,6 +291,12 @@ extern "C" int StandInFourDeltaOneCommand(int first, const char* text)
 
 int main(int argc, char** argv)
 {
+    // Plain line feeds, as the game's own writes gave them before it printed through
+    // its run-time.
+    for (std::FILE* stream : {stdout, stderr}) {
+        if (_fileno(stream) >= 0)
+            _setmode(_fileno(stream), _O_BINARY);
+    }
     quitEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
     const char* module = nullptr;

@@ -15,7 +15,7 @@ mkfifo shell.in
 script -qfec "bash --norc --noprofile -i" terminal.raw <shell.in >/dev/null 2>&1 &
 SHELL_PID=$!
 exec {SHELL_FD}>shell.in
-trap 'exec {SHELL_FD}>&-; kill "$SHELL_PID" 2>/dev/null; cleanup' EXIT
+trap 'exec {SHELL_FD}>&-; kill "$SHELL_PID" 2>/dev/null || true; cleanup' EXIT
 shell_line() {
     echo "$1" >&"$SHELL_FD"
 }

@@ -26,9 +26,9 @@ static bool MainImageIsWindowed()
     return nt->OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_GUI;
 }
 
-static void ProtectFromClose(const HANDLE* handles, bool protect)
+static void ProtectFromClose(const HANDLE* handles, int count, bool protect)
 {
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < count; ++i) {
         if (handles[i] != nullptr && handles[i] != INVALID_HANDLE_VALUE)
             SetHandleInformation(handles[i], HANDLE_FLAG_PROTECT_FROM_CLOSE,
                                  protect ? HANDLE_FLAG_PROTECT_FROM_CLOSE : 0);
@@ -47,9 +47,9 @@ static bool LeaveTerminalConsole(const HANDLE* gameHandles)
     const HWND window = GetConsoleWindow();
     if (!MainImageIsWindowed() || (window != nullptr && IsWindowVisible(window)))
         return false;
-    ProtectFromClose(gameHandles, true);
+    ProtectFromClose(gameHandles, 3, true);
     FreeConsole();
-    ProtectFromClose(gameHandles, false);
+    ProtectFromClose(gameHandles, 3, false);
     return true;
 }
 
@@ -95,17 +95,17 @@ static std::FILE* ModuleStream(HANDLE handle, int access, const char* mode)
 // Visual Studio's static run-time (/MT) is the module's alone, so its standard streams
 // can be the console's too, for any output that does not go through the loop. Their
 // descriptors were made at the module's load from the game's standard handles, and
-// _dup2 closes what a descriptor held: those handles are the game's, so they are made
+// _dup2 closes what a descriptor held: that handle is the game's, so it is made
 // unclosable for the moment of the move.
-static void BindPrivateStandardStream(std::FILE* own, std::FILE* standard, HANDLE gameHandle)
+static void BindPrivateStandardStream(std::FILE* own, std::FILE* standard)
 {
     const int target = _fileno(standard);
-    if (own == nullptr || target < 0)
+    if (own == nullptr || target < 0)  // -2: the game gave it no handle
         return;
-    const HANDLE handles[3] = {gameHandle, nullptr, nullptr};
-    ProtectFromClose(handles, true);
+    const HANDLE held = reinterpret_cast<HANDLE>(_get_osfhandle(target));
+    ProtectFromClose(&held, 1, true);
     _dup2(_fileno(own), target);
-    ProtectFromClose(handles, false);
+    ProtectFromClose(&held, 1, false);
     std::setvbuf(standard, nullptr, _IONBF, 0);
 }
 #endif
@@ -134,8 +134,8 @@ void OpenConsoleWindow(const char* title, std::FILE** input, std::FILE** output)
     *input = ModuleStream(ModuleHandle(gameHandles[0], shareGameHandles, L"CONIN$"), _O_RDONLY, "r");
     *output = ModuleStream(ModuleHandle(gameHandles[1], shareGameHandles, L"CONOUT$"), 0, "w");
 #if defined(_MSC_VER) && !defined(_DLL)
-    BindPrivateStandardStream(*input, stdin, gameHandles[0]);
-    BindPrivateStandardStream(*output, stdout, gameHandles[1]);
-    BindPrivateStandardStream(*output, stderr, gameHandles[2]);
+    BindPrivateStandardStream(*input, stdin);
+    BindPrivateStandardStream(*output, stdout);
+    BindPrivateStandardStream(*output, stderr);
 #endif
 }

@@ -61,6 +61,17 @@ terminal_text | grep -q 'Stopped' && fail "the terminal stopped the game:"$'\n'"
     fail "the game is not shown running in the background:"$'\n'"$(terminal_text)"
 play_in_window background.log
 pass "in the background: the game keeps running and typed lines reach it"
+# What the game itself prints to its console would now show in the window (Wine gives a
+# process one console); started with its output sent to a file, as the README advises,
+# it stays there.
+shell_line "$game_command --log redirected.log --dump-console screen.txt >redirected.out 2>&1"
+play_in_window redirected.log
+grep -qxF '[game] g_speed changed to 600' redirected.out ||
+    fail "the game's output did not reach its file:"$'\n'"$(cat redirected.out)"
+[ -f screen.txt ] || fail "the game could not read its console screen"
+grep -qF '[game]' screen.txt && fail "the game's output reached the window:"$'\n'"$(cat screen.txt)"
+pass "with its output sent to a file, the game's lines stay there and out of the window"
+
 # Wine's terminal console reads the terminal raw: Enter is a carriage return.
 shell_line "wine '$GAME_EXE' --module '$(windows_path "$MODULE")' --log console.log --exit-after-ms 90000"
 wait_for_game_log 'ready pid=[0-9]*' console.log

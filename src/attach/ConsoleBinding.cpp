@@ -40,7 +40,9 @@ static void ProtectFromClose(const HANDLE* handles, int count, bool protect)
 // that terminal. There the module would print into the player's shell, and a game run
 // in the background would be stopped by the terminal as soon as it read. So the module
 // leaves that console and opens its own. FreeConsole may close the standard handles it
-// made for the process, which the game's run-time holds, so they are kept open.
+// made for the process, which the game's run-time holds, so they are kept open. (Wine's
+// console handles follow the process's console: what the game writes to its console
+// afterwards shows in the new window. Output it sends to a file or a pipe stays there.)
 // A visible console window is one the player sees already: it is used as it is.
 static bool LeaveTerminalConsole(const HANDLE* gameHandles)
 {

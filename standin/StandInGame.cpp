@@ -12,9 +12,13 @@
 
 #include <windows.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <initializer_list>
+#include <io.h>
 
 namespace {
 
@@ -28,7 +32,6 @@ Dvar dvars[] = {
     {"name", "Player"}, {"sv_hostname", "Stand-in"},
 };
 
-HANDLE gameOutput = INVALID_HANDLE_VALUE;
 HANDLE quitEvent = nullptr;
 const char* logPath = nullptr;
 int lockCalls = 0;
@@ -58,24 +61,41 @@ bool CountCall(const char* kind)
     return false;
 }
 
-// The game's own output: the handle it started with, never the module's streams. One
-// write per line, so the module's lines never land inside one of the game's.
-void Say(const char* format, ...)
+// The game's own output goes through its C run-time's standard streams, as an engine's
+// prints do: the module must leave them where the game sent them. One flushed write per
+// line, so the order of the lines holds and the module's never land inside one.
+void SayTo(std::FILE* stream, const char* format, va_list arguments)
 {
     char text[1024] = "[game] ";
     const int prefix = 7;
-    va_list arguments;
-    va_start(arguments, format);
     int length = std::vsnprintf(text + prefix, sizeof text - prefix - 1, format, arguments);
-    va_end(arguments);
     if (length < 0)
         return;
     if (length > static_cast<int>(sizeof text) - prefix - 2)
         length = static_cast<int>(sizeof text) - prefix - 2;
     length += prefix;
     text[length++] = '\n';
-    DWORD written;
-    WriteFile(gameOutput, text, static_cast<DWORD>(length), &written, nullptr);
+    text[length] = '\0';
+    std::fputs(text, stream);
+    std::fflush(stream);
+}
+
+// What the game does, on its standard output.
+void Say(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    SayTo(stdout, format, arguments);
+    va_end(arguments);
+}
+
+// What went wrong, and the usage, on its standard error.
+void SayError(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    SayTo(stderr, format, arguments);
+    va_end(arguments);
 }
 
 // The log is opened for each line, so every line is on disk at once whatever the
@@ -159,7 +179,7 @@ void RunConsoleText(const char* text)
     }
     Dvar* dvar = FindDvar(name);
     if (dvar == nullptr) {
-        Say("Unknown command \"%s\"", name);
+        SayError("Unknown command \"%s\"", name);
     } else if (value == nullptr || *value == '\0') {
         Say("\"%s\" is \"%s\"", dvar->name, dvar->value);
     } else {
@@ -172,7 +192,7 @@ void SetPageProtection(unsigned char* page, DWORD protection)
 {
     DWORD previous;
     if (!VirtualProtect(page, 4096, protection, &previous))
-        Say("VirtualProtect failed: %lu", GetLastError());
+        SayError("VirtualProtect failed: %lu", GetLastError());
 }
 
 // Copies of the entry's signature where the module must not find, or even touch,
@@ -215,7 +235,7 @@ void DumpConsoleScreen(const char* path)
     std::FILE* dump = std::fopen(path, "wb");
     if (screen == INVALID_HANDLE_VALUE || dump == nullptr ||
         !GetConsoleScreenBufferInfo(screen, &info)) {
-        Say("no console screen to dump");
+        SayError("no console screen to dump");
         if (dump != nullptr)
             std::fclose(dump);
         return;
@@ -236,7 +256,7 @@ void DumpConsoleScreen(const char* path)
 
 void Usage()
 {
-    Say("usage: standin-game [--module DLL] [--log FILE] [--exit-after-ms N] [--no-signature]"
+    SayError("usage: standin-game [--module DLL] [--log FILE] [--exit-after-ms N] [--no-signature]"
         " [--no-fourdeltaone] [--decoys] [--free-after-load]"
         " [--dump-console FILE] [--module2 DLL] [--hand-map DLL] [--hand-map-rwx DLL]"
         " [--reserve-module-base] [--churn] [--command-buffer BYTES] [--frame-ms N]"
@@ -320,7 +340,12 @@ extern "C" int StandInFourDeltaOneCommand(int first, const char* text)
 
 int main(int argc, char** argv)
 {
-    gameOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    // Plain line feeds, as the game's own writes gave them before it printed through
+    // its run-time.
+    for (std::FILE* stream : {stdout, stderr}) {
+        if (_fileno(stream) >= 0)
+            _setmode(_fileno(stream), _O_BINARY);
+    }
     quitEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
     const char* module = nullptr;
@@ -389,7 +414,7 @@ int main(int argc, char** argv)
     PumpGameMessages();
     if (churn) {
         if (!StartMemoryChurn()) {
-            Say("no room for the memory churn");
+            SayError("no room for the memory churn");
             return 2;
         }
         Say("memory churn running below the entry, moved to %p", MovedCommandEntry());
@@ -399,7 +424,7 @@ int main(int argc, char** argv)
     if (module != nullptr) {
         HMODULE loaded = LoadLibraryA(module);
         if (loaded == nullptr) {
-            Say("could not load %s (error %lu)", module, GetLastError());
+            SayError("could not load %s (error %lu)", module, GetLastError());
             return 2;
         }
         LogEvent("loaded");
@@ -410,14 +435,14 @@ int main(int argc, char** argv)
         }
     }
     if (secondModule != nullptr && LoadLibraryA(secondModule) == nullptr)
-        Say("could not load %s (error %lu)", secondModule, GetLastError());
+        SayError("could not load %s (error %lu)", secondModule, GetLastError());
     if (reserveModuleBase)  // taken, so a hand-mapped module must be relocated
         VirtualAlloc(reinterpret_cast<void*>(0x10000000), 0x10000, MEM_RESERVE, PAGE_NOACCESS);
     if (handMapPath != nullptr) {
         // Logged, not said: the module may be printing its banner by now.
         const HandMapped mapped = HandMapModule(handMapPath, handMapRwx);
         if (mapped.base == nullptr) {
-            Say("%s", mapped.report);
+            SayError("%s", mapped.report);
             return 2;
         }
         LogEvent(mapped.report);

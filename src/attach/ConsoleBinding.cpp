@@ -1,12 +1,9 @@
-// Opens the console window and points the module's stdout, stdin and stderr at it,
-// unbuffered, so the command loop reaches the console without knowing of it.
+// Gives the module a console and streams of its own on it, and leaves the game's
+// standard handles and its run-time's standard streams as the game had them.
 #include "attach/ConsoleBinding.h"
-
-#include "console/ConsolePlatform.h"
 
 #include <windows.h>
 
-#include <cstdio>
 #include <fcntl.h>
 #include <io.h>
 
@@ -16,84 +13,131 @@ static BOOL WINAPI SwallowBreakKeys(DWORD event)
     return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
 }
 
-// _dup2 closes what the target descriptor held before. That can be a handle the game
-// itself writes to: a game started with its output redirected hands the same handle to
-// every run-time in the process. So the old handle is made unclosable for the moment
-// of the move, and the game keeps its output.
-static bool MoveDescriptorKeepingOldHandle(int source, int target)
+static const DWORD StandardHandleIds[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE,
+                                           STD_ERROR_HANDLE};
+
+static bool MainImageIsWindowed()
 {
-    const HANDLE old = reinterpret_cast<HANDLE>(_get_osfhandle(target));
-    DWORD flags = 0;
-    const bool kept = old != INVALID_HANDLE_VALUE && GetHandleInformation(old, &flags) &&
-                      SetHandleInformation(old, HANDLE_FLAG_PROTECT_FROM_CLOSE,
-                                           HANDLE_FLAG_PROTECT_FROM_CLOSE);
-    const bool moved = _dup2(source, target) == 0;
-    if (kept)
-        SetHandleInformation(old, HANDLE_FLAG_PROTECT_FROM_CLOSE,
-                             flags & HANDLE_FLAG_PROTECT_FROM_CLOSE);
-    return moved;
+    const unsigned char* image = reinterpret_cast<const unsigned char*>(GetModuleHandleW(nullptr));
+    if (image == nullptr)
+        return false;
+    const IMAGE_DOS_HEADER* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+    const IMAGE_NT_HEADERS* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
+    return nt->OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_GUI;
 }
 
-static std::FILE* consoleInput = nullptr;
-static std::FILE* consoleOutput = nullptr;
-
-// One way for both run-times, msvcrt and the Universal CRT, whose FILE is opaque, so
-// that it cannot be overwritten with another stream's. When the standard stream's
-// descriptor already holds the console handle (a console game, pipes included) the
-// stream is used as it is. Otherwise the handle gets a descriptor and a stream of the
-// module's own, which the loop uses, and the standard stream is pointed at the same
-// handle where the run-time lets it: a windowed game started without standard handles
-// gives its standard streams no descriptor (_fileno is -2), and only some run-times
-// let freopen give them one.
-static std::FILE* BindStandardStream(DWORD which, const char* mode, std::FILE* standard)
+static void ProtectFromClose(const HANDLE* handles, int count, bool protect)
 {
-    const HANDLE handle = GetStdHandle(which);
-    const intptr_t wanted = reinterpret_cast<intptr_t>(handle);
-    std::FILE* stream = standard;
-    bool bound = _fileno(standard) >= 0 && _get_osfhandle(_fileno(standard)) == wanted;
-    if (!bound && handle != nullptr && handle != INVALID_HANDLE_VALUE) {
-        // The descriptor is never closed: closing it would close the console handle.
-        const int descriptor = _open_osfhandle(wanted, _O_TEXT);
-        std::FILE* own = descriptor != -1 ? _fdopen(descriptor, mode) : nullptr;
-        if (own != nullptr) {
-            stream = own;
-            std::setvbuf(own, nullptr, _IONBF, 0);
-        }
-        if (descriptor != -1 &&
-            (_fileno(standard) >= 0 || std::freopen("NUL", mode, standard) != nullptr))
-            bound = MoveDescriptorKeepingOldHandle(descriptor, _fileno(standard));
+    for (int i = 0; i < count; ++i) {
+        if (handles[i] != nullptr && handles[i] != INVALID_HANDLE_VALUE)
+            SetHandleInformation(handles[i], HANDLE_FLAG_PROTECT_FROM_CLOSE,
+                                 protect ? HANDLE_FLAG_PROTECT_FROM_CLOSE : 0);
     }
-    // Only a descriptor known to be open is touched: the Visual Studio run-time ends
-    // the process on a call with a descriptor that is not.
-    if (bound)
-        _setmode(_fileno(standard), _O_TEXT);
-    std::setvbuf(standard, nullptr, _IONBF, 0);
+}
+
+// A windowed game has no console on Windows, so a console it has without a visible
+// window is a terminal's: Wine attaches a windowed program started from a terminal to
+// that terminal. There the module would print into the player's shell, and a game run
+// in the background would be stopped by the terminal as soon as it read. So the module
+// leaves that console and opens its own. FreeConsole may close the standard handles it
+// made for the process, which the game's run-time holds, so they are kept open. (Wine's
+// console handles follow the process's console: what the game writes to its console
+// afterwards shows in the new window. Output it sends to a file or a pipe stays there.)
+// A visible console window is one the player sees already: it is used as it is.
+static bool LeaveTerminalConsole(const HANDLE* gameHandles)
+{
+    const HWND window = GetConsoleWindow();
+    if (!MainImageIsWindowed() || (window != nullptr && IsWindowVisible(window)))
+        return false;
+    ProtectFromClose(gameHandles, 3, true);
+    FreeConsole();
+    ProtectFromClose(gameHandles, 3, false);
+    return true;
+}
+
+static HANDLE OpenConsoleDevice(const wchar_t* name)
+{
+    return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+// The module's own handle for one direction: in a console game's console, a copy of the
+// game's standard handle, which may be a pipe or a file (a copy, so that the game's
+// closing its own never closes ours); otherwise the console's device.
+static HANDLE ModuleHandle(HANDLE game, bool shareGameHandles, const wchar_t* device)
+{
+    HANDLE copy = nullptr;
+    if (shareGameHandles && game != nullptr && game != INVALID_HANDLE_VALUE &&
+        DuplicateHandle(GetCurrentProcess(), game, GetCurrentProcess(), &copy, 0, FALSE,
+                        DUPLICATE_SAME_ACCESS))
+        return copy;
+    return OpenConsoleDevice(device);
+}
+
+// A descriptor and an unbuffered text-mode stream of the module's own on the handle,
+// never closed: the console lasts as long as the game.
+static std::FILE* ModuleStream(HANDLE handle, int access, const char* mode)
+{
+    if (handle == INVALID_HANDLE_VALUE)
+        return nullptr;
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_TEXT | access);
+    std::FILE* stream = descriptor != -1 ? _fdopen(descriptor, mode) : nullptr;
+    if (stream == nullptr) {
+        if (descriptor != -1)
+            _close(descriptor);
+        else
+            CloseHandle(handle);
+        return nullptr;
+    }
+    std::setvbuf(stream, nullptr, _IONBF, 0);
     return stream;
 }
 
-void OpenConsoleWindow(const char* title)
+#if defined(_MSC_VER) && !defined(_DLL)
+// Visual Studio's static run-time (/MT) is the module's alone, so its standard streams
+// can be the console's too, for any output that does not go through the loop. Their
+// descriptors were made at the module's load from the game's standard handles, and
+// _dup2 closes what a descriptor held: that handle is the game's, so it is made
+// unclosable for the moment of the move.
+static void BindPrivateStandardStream(std::FILE* own, std::FILE* standard)
 {
-    AllocConsole();  // fails if the process has a console already; that one is used
+    const int target = _fileno(standard);
+    if (own == nullptr || target < 0)  // -2: the game gave it no handle
+        return;
+    const HANDLE held = reinterpret_cast<HANDLE>(_get_osfhandle(target));
+    ProtectFromClose(&held, 1, true);
+    _dup2(_fileno(own), target);
+    ProtectFromClose(&held, 1, false);
+    std::setvbuf(standard, nullptr, _IONBF, 0);
+}
+#endif
+
+void OpenConsoleWindow(const char* title, std::FILE** input, std::FILE** output)
+{
+    HANDLE gameHandles[3];
+    for (int i = 0; i < 3; ++i)
+        gameHandles[i] = GetStdHandle(StandardHandleIds[i]);
+
+    // Fails if the process has a console already: a console game's, used as it is
+    // (its standard handles, pipes and files included), or a terminal's.
+    bool ownConsole = AllocConsole() != 0;
+    if (!ownConsole && LeaveTerminalConsole(gameHandles))
+        ownConsole = AllocConsole() != 0;
+    // AllocConsole points the process's standard handles at the new console; the
+    // game's stay the game's, and the game's output stays where it sent it.
+    if (ownConsole) {
+        for (int i = 0; i < 3; ++i)
+            SetStdHandle(StandardHandleIds[i], gameHandles[i]);
+    }
     SetConsoleTitleA(title);
     SetConsoleCtrlHandler(SwallowBreakKeys, TRUE);
-    consoleOutput = BindStandardStream(STD_OUTPUT_HANDLE, "w", stdout);
-    consoleInput = BindStandardStream(STD_INPUT_HANDLE, "r", stdin);
-    BindStandardStream(STD_ERROR_HANDLE, "w", stderr);
-}
 
-std::FILE* ConsoleInputStream()
-{
-    return consoleInput != nullptr ? consoleInput : stdin;
-}
-
-std::FILE* ConsoleOutputStream()
-{
-    return consoleOutput != nullptr ? consoleOutput : stdout;
-}
-
-bool InputIsInteractiveConsole(std::FILE* stream)
-{
-    DWORD mode;
-    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-    return GetConsoleMode(handle, &mode) != 0;
+    const bool shareGameHandles = !ownConsole && !MainImageIsWindowed();
+    *input = ModuleStream(ModuleHandle(gameHandles[0], shareGameHandles, L"CONIN$"), _O_RDONLY, "r");
+    *output = ModuleStream(ModuleHandle(gameHandles[1], shareGameHandles, L"CONOUT$"), 0, "w");
+#if defined(_MSC_VER) && !defined(_DLL)
+    BindPrivateStandardStream(*input, stdin);
+    BindPrivateStandardStream(*output, stdout);
+    BindPrivateStandardStream(*output, stderr);
+#endif
 }

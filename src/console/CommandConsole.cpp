@@ -14,9 +14,10 @@
 #include <string>
 #include <thread>
 
-// Reads up to and not including the next line feed, which is dropped. False when the
-// input had nothing more to give; a last line without a line feed still counts.
-static bool ReadInputLine(std::FILE* input, std::string* line)
+// A pipe's or a file's next line, up to and not including the line feed, which is
+// dropped: its bytes as they are. False when the input had nothing more to give; a
+// last line without a line feed still counts.
+static bool ReadStreamLine(std::FILE* input, std::string* line)
 {
     line->clear();
     for (;;) {
@@ -58,13 +59,14 @@ void RunCommandConsole(std::FILE* input, std::FILE* output)
 
     std::string line;
     for (;;) {
-        if (!ReadInputLine(input, &line)) {
+        const bool read = InputIsInteractiveConsole(input) ? ReadConsoleLine(input, &line)
+                                                           : ReadStreamLine(input, &line);
+        if (!read) {
             // A pipe or file that has ended will give nothing more. A console's
             // end-of-input key is only a keystroke: keep listening, but pause so a
             // console that keeps reporting the end cannot make this spin.
             if (!InputIsInteractiveConsole(input))
                 return;
-            ResumeConsoleInput(input);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             continue;
         }

@@ -3,13 +3,14 @@
 
 #include <cstdio>
 
-// The worker's first job, before it reads or prints anything: its console bound to the
-// standard streams and the list files made.
+#include <string>
+
+// The worker's first job, before it reads or prints anything: its console open, with
+// streams of its own, and the list files made.
 void OpenWorkerConsole();
 
-// The streams the loop reads and writes once the console is open: the standard ones,
-// or streams of the module's own on the console where the run-time could not point the
-// standard ones at it (a windowed game started without standard handles).
+// The streams the loop reads and writes once the console is open. They are the
+// module's own: the game's standard streams are never used or changed.
 std::FILE* ConsoleInputStream();
 std::FILE* ConsoleOutputStream();
 
@@ -17,9 +18,10 @@ std::FILE* ConsoleOutputStream();
 // so that an end of input there is the user's key and not the end for good.
 bool InputIsInteractiveConsole(std::FILE* stream);
 
-// After the end-of-input key in an interactive console: clears the end on the stream
-// and whatever the run-time keeps below it, so the next read asks the console again.
-void ResumeConsoleInput(std::FILE* stream);
+// One line typed into an interactive console, without its line break, in the text the
+// game takes. False when the read gave no line: the end-of-input key, or a read the
+// console cut short; the console can be read again.
+bool ReadConsoleLine(std::FILE* input, std::string* line);
 
 // Takes the close command away from the process's console window. True only if the
 // window's title bar can no longer close it.

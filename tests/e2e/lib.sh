@@ -4,11 +4,17 @@
 set -euo pipefail
 
 BUILD_DIR=$(cd "$1" && pwd)
-GAME_EXE="$BUILD_DIR/standin/standin-game.exe"
-GUI_GAME_EXE="$BUILD_DIR/standin/standin-game-gui.exe"
 # Which build of the module: DvarConsole.dll (msvcrt) unless the test names another.
+# The game is built against the same C run-time, which the two then share, as the
+# module shares it with a real game.
 MODULE="$BUILD_DIR/${DVARCONSOLE_MODULE:-DvarConsole.dll}"
 [ -f "$MODULE" ] || { echo "FAIL: no module at $MODULE"; exit 1; }
+case "$(basename "$MODULE")" in
+    *-ucrt.dll) GAME_RUNTIME=-ucrt ;;
+    *) GAME_RUNTIME= ;;
+esac
+GAME_EXE="$BUILD_DIR/standin/standin-game$GAME_RUNTIME.exe"
+GUI_GAME_EXE="$BUILD_DIR/standin/standin-game-gui$GAME_RUNTIME.exe"
 
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/dvarconsole-e2e.XXXXXX")
 # Wine keeps a wine-XXXXXX folder for each prefix's server in TMPDIR and leaves it
@@ -45,6 +51,7 @@ trap cleanup EXIT
 fail() {
     echo "FAIL: $*"
     echo "--- game output:"; cat "$GAME_DIR/out.txt" 2>/dev/null || true
+    echo "--- game errors:"; cat "$GAME_DIR/err.txt" 2>/dev/null || true
     echo "--- game log:"; cat "$GAME_DIR/game.log" 2>/dev/null || true
     exit 1
 }

@@ -38,5 +38,5 @@ for n in 1 2 3 4 5 6 7 8; do
     [ "$(count_lines "Finished Loading CustomDvars$n.txt!")" == 1 ] || fail "file $n did not finish"
 done
 # Only the two pieces of the long line are no command the game knows.
-[ "$(grep -c 'Unknown command' out.txt)" == 2 ] || fail "the game was sent a command it does not know"
+[ "$(cat out.txt err.txt | grep -c 'Unknown command')" == 2 ] || fail "the game was sent a command it does not know"
 pass "Notepad's files send the same commands in the ANSI code page, cut after conversion"

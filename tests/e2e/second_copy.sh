@@ -26,7 +26,7 @@ for second_copy in "--hand-map $module" "--module2 $second"; do
         [[ "$(hand_map_report)" =~ " (relocated), not in the module list, ".*" entry returned 1; " ]] ||
             fail "the second copy was not mapped: $(hand_map_report)"
     fi
-    grep -q '^\[game\] could not load' out.txt && fail "$second_copy: a copy did not load"
+    grep -q '^\[game\] could not load' out.txt err.txt && fail "$second_copy: a copy did not load"
     [ "$(count_lines "Corvel's External Console For MW3")" == 1 ] || fail "$second_copy: more than one banner"
     [ "$(module_output | head -n 11)" == "$BANNER" ] || fail "$second_copy: the banner is not the first text"
     expect_calls "${expected[@]}"

@@ -1,0 +1,68 @@
+// Lines typed into an interactive console, read as the console's own UTF-16 text and
+// handed on in the system's ANSI code page, the one the game's text is in.
+#include "console/ConsolePlatform.h"
+
+#include <windows.h>
+
+#include <io.h>
+#include <string>
+
+// Only a descriptor known to be open is asked for its handle: the Visual Studio
+// run-time ends the process on a call with one that is not.
+static HANDLE StreamHandle(std::FILE* stream)
+{
+    const int descriptor = stream != nullptr ? _fileno(stream) : -1;
+    return descriptor >= 0 ? reinterpret_cast<HANDLE>(_get_osfhandle(descriptor))
+                           : INVALID_HANDLE_VALUE;
+}
+
+bool InputIsInteractiveConsole(std::FILE* stream)
+{
+    DWORD mode;
+    const HANDLE handle = StreamHandle(stream);
+    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+// The run-time's byte reads of a console come in the console's input code page (the
+// OEM one, 437 in a western system: é as 82, € lost), so the line is read as UTF-16
+// and converted here. A character that code page lacks becomes '?', never a look-alike.
+static void AppendInAnsiCodePage(const std::wstring& text, std::string* line)
+{
+    if (text.empty())
+        return;
+    const int length = static_cast<int>(text.size());
+    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length,
+                                         nullptr, 0, nullptr, nullptr);
+    if (size <= 0)
+        return;
+    const std::size_t start = line->size();
+    line->resize(start + static_cast<std::size_t>(size));
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length, &(*line)[start],
+                        size, nullptr, nullptr);
+}
+
+// The console edits the line (keys, history) and gives it back with its CR LF once
+// Enter is pressed, in as many reads as its length needs. False with nothing read for
+// the end-of-input key (Ctrl+Z at the start of the line: what the run-time would take
+// for the end of the input) and when a read gives nothing, as Ctrl+C makes it; text
+// typed before a Ctrl+Z is a line, and the rest of it is dropped.
+bool ReadConsoleLine(std::FILE* input, std::string* line)
+{
+    line->clear();
+    const HANDLE console = StreamHandle(input);
+    std::wstring text;
+    wchar_t piece[256];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadConsoleW(console, piece, 256, &got, nullptr) || got == 0)
+            return false;
+        text.append(piece, got);
+        if (text.back() == L'\n')
+            break;
+    }
+    const std::size_t end = text.find_first_of(L"\x1A\r\n");
+    const bool endKey = text[end] == L'\x1A';
+    text.resize(end);
+    AppendInAnsiCodePage(text, line);
+    return !endKey || !line->empty();
+}

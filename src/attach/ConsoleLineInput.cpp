@@ -1,6 +1,7 @@
 // Lines typed into an interactive console, read as the console's own UTF-16 text and
 // handed on in the system's ANSI code page, the one the game's text is in.
 #include "console/ConsolePlatform.h"
+#include "lists/AnsiCodePage.h"
 
 #include <windows.h>
 
@@ -25,20 +26,25 @@ bool InputIsInteractiveConsole(std::FILE* stream)
 
 // The run-time's byte reads of a console come in the console's input code page (the
 // OEM one, 437 in a western system: é as 82, € lost), so the line is read as UTF-16
-// and converted here. A character that code page lacks becomes '?', never a look-alike.
+// and converted here, character by character by the same rule as a Unicode list file,
+// so that a text reaches the game the same way typed or listed.
 static void AppendInAnsiCodePage(const std::wstring& text, std::string* line)
 {
-    if (text.empty())
-        return;
-    const int length = static_cast<int>(text.size());
-    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length,
-                                         nullptr, 0, nullptr, nullptr);
-    if (size <= 0)
-        return;
-    const std::size_t start = line->size();
-    line->resize(start + static_cast<std::size_t>(size));
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), length, &(*line)[start],
-                        size, nullptr, nullptr);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        unsigned long character = text[i];
+        if (character < 0x80) {
+            line->push_back(static_cast<char>(character));
+            continue;
+        }
+        const bool pair = character >= 0xD800 && character < 0xDC00 && i + 1 < text.size() &&
+                          text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000;
+        if (pair)
+            character = 0x10000 + ((character - 0xD800) << 10) + (text[++i] - 0xDC00);
+        else if (character >= 0xD800 && character < 0xE000)
+            character = 0xFFFD;  // half a pair: no character, shown as the default one
+        char bytes[AnsiCharacterMaxBytes];
+        line->append(bytes, CharacterToAnsi(character, bytes));
+    }
 }
 
 // The console edits the line (keys, history) and gives it back with its CR LF once

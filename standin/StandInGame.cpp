@@ -8,6 +8,7 @@
 #include "GameEntries.h"
 #include "HandMapper.h"
 #include "MemoryChurn.h"
+#include "ScrambledEntry.h"
 
 #include <windows.h>
 
@@ -205,7 +206,7 @@ void Usage()
     Say("usage: standin-game [--module DLL] [--log FILE] [--exit-after-ms N] [--no-signature]"
         " [--no-fourdeltaone] [--decoys] [--free-after-load]"
         " [--dump-console FILE] [--module2 DLL] [--hand-map DLL] [--hand-map-rwx DLL]"
-        " [--reserve-module-base] [--churn]");
+        " [--reserve-module-base] [--churn] [--scrambled-entry MS]");
 }
 
 // A queued command as the main thread runs it, logged so a test sees the frame loop's
@@ -282,6 +283,7 @@ int main(int argc, char** argv)
     const char* secondModule = nullptr;
     const char* handMapPath = nullptr;
     bool churn = false;
+    unsigned long scrambledMs = 0;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -309,12 +311,18 @@ int main(int argc, char** argv)
             freeAfterLoad = true;
         else if (std::strcmp(a, "--churn") == 0)
             churn = true;
+        else if (std::strcmp(a, "--scrambled-entry") == 0 && hasValue)
+            scrambledMs = std::strtoul(argv[++i], nullptr, 10);
         else {
             Usage();
             return 2;
         }
     }
 
+    if (scrambledMs != 0) {
+        RunStartUpStub(scrambledMs);
+        LogEvent("entry unscrambled");
+    }
     if (noSignature)
         RemoveEntrySignature();
     if (decoys)

@@ -8,8 +8,8 @@
 source "$(dirname "$0")/lib.sh" "$1"
 start_xvfb
 game=$(windows_path "$WINDOWED_GAME")
-TMUX_SOCKET="dvarconsole-e2e-$$"
-trap 'tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null || true; cleanup' EXIT
+TMUX_SOCKET="$E2E_TMP/tmux.socket"  # goes with the test's folder
+trap 'tmux -S "$TMUX_SOCKET" kill-server 2>/dev/null || true; cleanup' EXIT
 
 # expect_outcome CODE LINE_PATTERN: the loader's exit code and its one line.
 expect_outcome() {
@@ -44,7 +44,7 @@ ctrl_c_while_waiting() {
     rm -f loader.rc
     local command
     command=$(printf ' %q' wine "$LOADER_EXE" "$@")
-    tmux -L "$TMUX_SOCKET" new-session -d -s loader -x 200 -y 10 \
+    tmux -S "$TMUX_SOCKET" new-session -d -s loader -x 200 -y 10 \
         "cd '$GAME_DIR' &&$command >loader.out 2>loader.err; echo \$? >loader.rc"
     for _ in $(seq 300); do
         ps -eo args= | grep -qF "DvarConsoleLoader.exe $1 $2" && break
@@ -52,7 +52,7 @@ ctrl_c_while_waiting() {
     done
     sleep 2
     [ ! -f loader.rc ] || fail "the loader did not wait: $(cat loader.out loader.err)"
-    tmux -L "$TMUX_SOCKET" send-keys -t loader C-c
+    tmux -S "$TMUX_SOCKET" send-keys -t loader C-c
     for _ in $(seq 100); do
         [ -f loader.rc ] && break
         sleep 0.1

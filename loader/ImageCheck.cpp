@@ -88,3 +88,11 @@ int CheckGameExecutable(const wchar_t* path, bool* console)
     *console = headers.subsystem == IMAGE_SUBSYSTEM_WINDOWS_CUI;
     return ExitLoaded;
 }
+
+bool IsConsoleProgram(const wchar_t* path)
+{
+    ImageHeaders headers;
+    DWORD error = 0;
+    return ReadImageHeaders(path, &headers, &error) &&
+           headers.subsystem == IMAGE_SUBSYSTEM_WINDOWS_CUI;
+}

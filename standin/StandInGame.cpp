@@ -9,6 +9,7 @@
 #include "HandMapper.h"
 #include "MemoryChurn.h"
 #include "ShrinkingView.h"
+#include "ScrambledEntry.h"
 
 #include <windows.h>
 
@@ -260,7 +261,8 @@ void Usage()
         " [--no-fourdeltaone] [--decoys] [--free-after-load]"
         " [--dump-console FILE] [--module2 DLL] [--hand-map DLL] [--hand-map-rwx DLL]"
         " [--reserve-module-base] [--churn] [--command-buffer BYTES] [--frame-ms N]"
-        " [--stall-ms N] [--ran-to FILE] [--shrinking-view FILE]");
+        " [--stall-ms N] [--ran-to FILE] [--shrinking-view FILE]"
+        " [--scrambled-entry MS]");
 }
 
 // A queued command as the main thread runs it, logged so a test sees the frame loop's
@@ -357,6 +359,7 @@ int main(int argc, char** argv)
     const char* handMapPath = nullptr;
     bool churn = false;
     const char* shrinkingView = nullptr;
+    unsigned long scrambledMs = 0;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -394,12 +397,18 @@ int main(int argc, char** argv)
             ranTo = std::fopen(argv[++i], "wb");
         else if (std::strcmp(a, "--shrinking-view") == 0 && hasValue)
             shrinkingView = argv[++i];
+        else if (std::strcmp(a, "--scrambled-entry") == 0 && hasValue)
+            scrambledMs = std::strtoul(argv[++i], nullptr, 10);
         else {
             Usage();
             return 2;
         }
     }
 
+    if (scrambledMs != 0) {
+        RunStartUpStub(scrambledMs);
+        LogEvent("entry unscrambled");
+    }
     if (noSignature)
         RemoveEntrySignature();
     if (decoys)

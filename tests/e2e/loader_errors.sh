@@ -35,6 +35,13 @@ cases=(
     "1|error: nothing to do $usage|"
     "1|error: unknown option $usage|--inject $first"
     "1|error: the process id must be a positive number $usage|--pid 12x"
+    "1|error: the process id must be a positive number $usage|--pid 99999999999"
+    "1|error: the process id must be a positive number $usage|--pid 4294967296"
+    "1|error: the process id must be a positive number $usage|--pid +$first"
+    "1|error: the process id must be a positive number $usage|--pid 0"
+    "1|error: the timeout must be a number of seconds from 1 to 86400 $usage|--timeout 0 --wait standin-game-gui.exe"
+    "1|error: --timeout is for --wait and --launch $usage|--timeout 5 --pid $first"
+    "1|error: a game is needed after the option $usage|--wait"
     "1|error: a game is needed after the option $usage|--name"
     "2|error: no running process has id 999999|--pid 999999"
     "2|error: no running process is named nosuch.exe|--name nosuch.exe"
@@ -66,7 +73,8 @@ done
 
 rc=0
 run_loader --help || rc=$?
-[ "$rc" == 0 ] && grep -q '^   9  the module is already loaded' loader.out || fail "--help"
+[ "$rc" == 0 ] && grep -q '^   9  the module is already loaded' loader.out &&
+    grep -q '^  12  the game ended' loader.out || fail "--help"
 
 # Both games are still whole: the module loads into the first and its lines arrive.
 rc=0

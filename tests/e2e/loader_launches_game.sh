@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # The loader starts the windowed game itself, in the game's folder and with the
-# arguments given, loads the module before the game runs, and lets it run: the console
-# window opens, twenty typed lines reach the frame loop in order, and the game ends by
-# "quit" as usual, in a window of its own rather than the loader's terminal. The DLL is
-# named with --dll, as a player would whose loader sits elsewhere.
+# arguments given, and loads the module once the game is up: this game's start-up stub
+# keeps its command entry's code scrambled for its first 2.5 s, as store DRM does, so
+# a module loaded before its window opens would find no entry. The console window
+# opens, twenty typed lines reach the frame loop in order, and the game ends by "quit"
+# as usual, in a window of its own rather than the loader's terminal. The DLL is named
+# with --dll, as a player would whose loader sits elsewhere.
 source "$(dirname "$0")/lib.sh" "$1"
 start_xvfb
 
 mkdir -p elsewhere
 rc=0
 (cd elsewhere && run_loader --dll "$(windows_path "$MODULE")" \
-    --launch "$(windows_path "$WINDOWED_GAME")" --log game.log --exit-after-ms 150000) || rc=$?
+    --launch "$(windows_path "$WINDOWED_GAME")" --log game.log --exit-after-ms 150000 --scrambled-entry 2500) || rc=$?
 mv elsewhere/loader.out elsewhere/loader.err .
 [ "$rc" == 0 ] || fail "the loader failed with exit code $rc: $(cat loader.err)"
 wait_for_game_log 'ready pid=[0-9]*'

@@ -4,214 +4,28 @@
 // console commands on its main thread once a frame. It loads the module by path when
 // asked, or waits in its frame loop for a loader to inject it.
 #include "CommandQueue.h"
+#include "ConsoleScreenDump.h"
 #include "FrameLoop.h"
+#include "GameDvars.h"
 #include "GameEntries.h"
+#include "GameLog.h"
+#include "GameOutput.h"
 #include "HandMapper.h"
 #include "MemoryChurn.h"
-#include "ShrinkingView.h"
+#include "PageLayouts.h"
 #include "ScrambledEntry.h"
+#include "ShrinkingView.h"
+#include "StandInOptions.h"
 
 #include <windows.h>
 
-#include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <initializer_list>
 #include <io.h>
 
 namespace {
-
-struct Dvar {
-    const char* name;
-    char value[64];
-};
-
-Dvar dvars[] = {
-    {"g_speed", "190"}, {"g_gravity", "800"}, {"cg_fov", "65"},
-    {"name", "Player"}, {"sv_hostname", "Stand-in"},
-};
-
-HANDLE quitEvent = nullptr;
-const char* logPath = nullptr;
-int lockCalls = 0;
-unsigned mapLoadMs = 0;
-
-// With --ran-to, every text the frame loop runs goes to that file as it is, and the log
-// keeps a count and the first and last time of each kind of call instead of a hex line
-// for each: cheap for a list of megabytes, and the file compares byte for byte with
-// the list that was sent.
-std::FILE* ranTo = nullptr;
-struct CallCount {
-    const char* kind;
-    unsigned count, firstMs, lastMs;
-};
-CallCount callCounts[] = {{"scanned", 0, 0, 0}, {"fourdeltaone", 0, 0, 0}, {"ran", 0, 0, 0}};
-
-bool CountCall(const char* kind)
-{
-    for (CallCount& counted : callCounts) {
-        if (std::strcmp(counted.kind, kind) != 0)
-            continue;
-        counted.lastMs = GameClockMs();
-        if (counted.count++ == 0)
-            counted.firstMs = counted.lastMs;
-        return true;
-    }
-    return false;
-}
-
-// The game's own output goes through its C run-time's standard streams, as an engine's
-// prints do: the module must leave them where the game sent them. One flushed write per
-// line, so the order of the lines holds and the module's never land inside one.
-void SayTo(std::FILE* stream, const char* format, va_list arguments)
-{
-    char text[1024] = "[game] ";
-    const int prefix = 7;
-    int length = std::vsnprintf(text + prefix, sizeof text - prefix - 1, format, arguments);
-    if (length < 0)
-        return;
-    if (length > static_cast<int>(sizeof text) - prefix - 2)
-        length = static_cast<int>(sizeof text) - prefix - 2;
-    length += prefix;
-    text[length++] = '\n';
-    text[length] = '\0';
-    std::fputs(text, stream);
-    std::fflush(stream);
-}
-
-// What the game does, on its standard output.
-void Say(const char* format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    SayTo(stdout, format, arguments);
-    va_end(arguments);
-}
-
-// What went wrong, and the usage, on its standard error.
-void SayError(const char* format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    SayTo(stderr, format, arguments);
-    va_end(arguments);
-}
-
-// The log is opened for each line, so every line is on disk at once whatever the
-// game's end; null when no log was asked for. The module's worker and the main thread
-// both write it, so a line is written under the console lock.
-std::FILE* OpenLog()
-{
-    if (logPath == nullptr)
-        return nullptr;
-    LockConsoleQueue();
-    std::FILE* log = std::fopen(logPath, "ab");
-    if (log == nullptr)
-        UnlockConsoleQueue();
-    return log;
-}
-
-void CloseLog(std::FILE* log)
-{
-    std::fclose(log);
-    UnlockConsoleQueue();
-}
-
-// One log line per call; command texts as hex so line breaks and odd bytes show.
-void Log(const char* kind, int first, const char* text)
-{
-    if (ranTo != nullptr && CountCall(kind))
-        return;
-    std::FILE* log = OpenLog();
-    if (log == nullptr)
-        return;
-    std::fprintf(log, "%s %d ", kind, first);
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-        std::fprintf(log, "%02x", *p);
-    std::fprintf(log, " lock=%d\n", lockCalls);
-    CloseLog(log);
-}
-
-void LogEvent(const char* what)
-{
-    std::FILE* log = OpenLog();
-    if (log == nullptr)
-        return;
-    std::fprintf(log, "%s\n", what);
-    CloseLog(log);
-}
-
-Dvar* FindDvar(const char* name)
-{
-    for (Dvar& dvar : dvars) {
-        if (std::strcmp(dvar.name, name) == 0)
-            return &dvar;
-    }
-    return nullptr;
-}
-
-// Runs one console line the way a game console would: a dvar alone shows it, a dvar
-// and a value set it, "quit" ends the game.
-void RunConsoleText(const char* text)
-{
-    char line[512];
-    std::snprintf(line, sizeof line, "%s", text);
-    const char* separators = " \t\r\n";
-    char* context = nullptr;
-    char* name = strtok_s(line, separators, &context);
-    if (name == nullptr)
-        return;
-    char* value = strtok_s(nullptr, "\r\n", &context);
-    while (value != nullptr && (*value == ' ' || *value == '\t'))
-        ++value;
-
-    if (std::strcmp(name, "quit") == 0) {
-        Say("quit");
-        SetEvent(quitEvent);
-        return;
-    }
-    if (std::strcmp(name, "map") == 0) {
-        Say("loading map %s", value != nullptr ? value : "");
-        HoldMainThread(mapLoadMs);
-        LogEvent("map loaded");
-        return;
-    }
-    Dvar* dvar = FindDvar(name);
-    if (dvar == nullptr) {
-        SayError("Unknown command \"%s\"", name);
-    } else if (value == nullptr || *value == '\0') {
-        Say("\"%s\" is \"%s\"", dvar->name, dvar->value);
-    } else {
-        std::snprintf(dvar->value, sizeof dvar->value, "%s", value);
-        Say("%s changed to %s", dvar->name, dvar->value);
-    }
-}
-
-void SetPageProtection(unsigned char* page, DWORD protection)
-{
-    DWORD previous;
-    if (!VirtualProtect(page, 4096, protection, &previous))
-        SayError("VirtualProtect failed: %lu", GetLastError());
-}
-
-// Copies of the entry's signature where the module must not find, or even touch,
-// them: data that may be read but not run, no access, a guard page, and one whose
-// last bytes lie in a page without access. All lie below the real entry.
-void PlantDecoys()
-{
-    unsigned char* pages = StandInDecoyPages;
-    const unsigned signatureLength = 19;
-    for (unsigned i = 0; i < 4; ++i)
-        std::memcpy(pages + i * 4096 + (i == 3 ? 4096 - 10 : 100), StandInScannedEntry,
-                    signatureLength);
-    SetPageProtection(pages, PAGE_READONLY);
-    SetPageProtection(pages + 4096, PAGE_NOACCESS);
-    SetPageProtection(pages + 2 * 4096, PAGE_EXECUTE_READ | PAGE_GUARD);
-    SetPageProtection(pages + 3 * 4096, PAGE_EXECUTE_READ);
-    SetPageProtection(pages + 4 * 4096, PAGE_NOACCESS);
-}
 
 unsigned long long CpuMilliseconds()
 {
@@ -225,60 +39,18 @@ unsigned long long CpuMilliseconds()
     return (k + u) / 10000;
 }
 
-// Writes the text of the process's console screen, row by row with trailing blanks
-// dropped, so a test can see what the module's console window shows.
-void DumpConsoleScreen(const char* path)
-{
-    const HANDLE screen = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                      0, nullptr);
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    std::FILE* dump = std::fopen(path, "wb");
-    if (screen == INVALID_HANDLE_VALUE || dump == nullptr ||
-        !GetConsoleScreenBufferInfo(screen, &info)) {
-        SayError("no console screen to dump");
-        if (dump != nullptr)
-            std::fclose(dump);
-        return;
-    }
-    char row[512];
-    const SHORT width = info.dwSize.X < 512 ? info.dwSize.X : 512;
-    for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
-        DWORD got = 0;
-        ReadConsoleOutputCharacterA(screen, row, static_cast<DWORD>(width), COORD{0, y}, &got);
-        while (got > 0 && row[got - 1] == ' ')
-            --got;
-        std::fwrite(row, 1, got, dump);
-        std::fputc('\n', dump);
-    }
-    std::fclose(dump);
-    CloseHandle(screen);
-}
-
-void Usage()
-{
-    SayError("usage: standin-game [--module DLL] [--log FILE] [--exit-after-ms N] [--no-signature]"
-        " [--no-fourdeltaone] [--decoys] [--free-after-load]"
-        " [--dump-console FILE] [--module2 DLL] [--hand-map DLL] [--hand-map-rwx DLL]"
-        " [--reserve-module-base] [--churn] [--command-buffer BYTES] [--frame-ms N]"
-        " [--stall-ms N] [--ran-to FILE] [--shrinking-view FILE]"
-        " [--scrambled-entry MS]");
-}
-
 // A queued command as the main thread runs it, logged so a test sees the frame loop's
 // order, not only the entry's.
 void RunQueuedCommand(const char* text)
 {
-    Log("ran", 0, text);
-    if (ranTo != nullptr)
-        std::fputs(text, ranTo);
+    LogRanText(text);
     RunConsoleText(text);
 }
 
 // As an engine does, a text that does not fit in the buffer is dropped whole and said.
 void ReportOverflow(int first, const char* text)
 {
-    Log("overflow", first, text);
+    LogCall("overflow", first, text);
     Say("command buffer full: a command of %u bytes was dropped",
         static_cast<unsigned>(std::strlen(text)));
 }
@@ -290,22 +62,80 @@ void LogSlowFrame(unsigned gapMs, unsigned atMs)
     LogEvent(line);
 }
 
-// Until quit, the time given, or the window's close; the reason as the log names it.
-const char* RunFrames(DWORD exitAfter)
+// Until quit, the time given (0: none), or the window's close; the reason as the log
+// names it.
+const char* RunFrames(unsigned long exitAfterMs)
 {
     const DWORD started = GetTickCount();
     for (;;) {
         if (!PumpGameMessages())
             return "closed";
         RunQueuedCommands(RunQueuedCommand);
-        if (ranTo != nullptr)
-            std::fflush(ranTo);
-        if (WaitForSingleObject(quitEvent, 0) == WAIT_OBJECT_0)
+        FlushRanText();
+        if (QuitRequested())
             return "quit";
-        if (exitAfter != INFINITE && GetTickCount() - started >= exitAfter)
+        if (exitAfterMs != 0 && GetTickCount() - started >= exitAfterMs)
             return "timeout";
         WaitForNextFrame();
     }
+}
+
+// Whatever the switches ask to be done to the game's memory, and the module loaded or
+// mapped in as asked; false, with what failed said, when the game cannot go on.
+bool PrepareGame(const StandInOptions& options)
+{
+    if (options.scrambledMs != 0) {
+        RunStartUpStub(options.scrambledMs);
+        LogEvent("entry unscrambled");
+    }
+    if (options.noSignature)
+        RemoveEntrySignature();
+    if (options.decoys)
+        PlantDecoys();
+    if (options.noFourDeltaOne)
+        HideFourDeltaOneEntry();
+
+    Say("stand-in game: entry %p, Four Delta One entry %p", StandInScannedEntry,
+        StandInFourDeltaOneEntry);
+    OpenGameWindow();
+    ReportSlowFrames(LogSlowFrame);
+    PumpGameMessages();
+    if (options.churn) {
+        if (!StartMemoryChurn()) {
+            SayError("no room for the memory churn");
+            return false;
+        }
+        Say("memory churn running below the entry, moved to %p", MovedCommandEntry());
+    }
+    if (options.shrinkingView != nullptr && !PrepareShrinkingView(options.shrinkingView, LogEvent))
+        return false;
+    if (options.module != nullptr) {
+        HMODULE loaded = LoadLibraryA(options.module);
+        if (loaded == nullptr) {
+            SayError("could not load %s (error %lu)", options.module, GetLastError());
+            return false;
+        }
+        LogEvent("loaded");
+        if (options.freeAfterLoad) {
+            FreeLibrary(loaded);
+            Say("the loader freed the module");
+            LogEvent("freed");
+        }
+    }
+    if (options.secondModule != nullptr && LoadLibraryA(options.secondModule) == nullptr)
+        SayError("could not load %s (error %lu)", options.secondModule, GetLastError());
+    if (options.reserveModuleBase)
+        ReserveModuleBase();
+    if (options.handMapPath != nullptr) {
+        // Logged, not said: the module may be printing its banner by now.
+        const HandMapped mapped = HandMapModule(options.handMapPath, options.handMapRwx);
+        if (mapped.base == nullptr) {
+            SayError("%s", mapped.report);
+            return false;
+        }
+        LogEvent(mapped.report);
+    }
+    return true;
 }
 
 }  // namespace
@@ -315,7 +145,7 @@ extern "C" int StandInLockConsole(int id)
 {
     if (id == 0x1F) {
         LockConsoleQueue();
-        ++lockCalls;
+        CountLockCall();
     }
     return id;
 }
@@ -323,7 +153,7 @@ extern "C" int StandInLockConsole(int id)
 // Both entries only queue the text: the main thread runs it on its next frame.
 extern "C" int StandInScannedCommand(int first, const char* text)
 {
-    Log("scanned", first, text);
+    LogCall("scanned", first, text);
     if (!QueueCommandText(text))
         ReportOverflow(first, text);
     UnlockConsoleQueue();
@@ -333,7 +163,7 @@ extern "C" int StandInScannedCommand(int first, const char* text)
 extern "C" int StandInFourDeltaOneCommand(int first, const char* text)
 {
     LockConsoleQueue();
-    Log("fourdeltaone", first, text);
+    LogCall("fourdeltaone", first, text);
     if (!QueueCommandText(text))
         ReportOverflow(first, text);
     UnlockConsoleQueue();
@@ -348,136 +178,37 @@ int main(int argc, char** argv)
         if (_fileno(stream) >= 0)
             _setmode(_fileno(stream), _O_BINARY);
     }
-    quitEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
-    const char* module = nullptr;
-    const char* consoleDump = nullptr;
-    DWORD exitAfter = INFINITE;
-    bool noSignature = false, noFourDeltaOne = false, decoys = false, freeAfterLoad = false;
-    bool handMapRwx = false, reserveModuleBase = false;
-    const char* secondModule = nullptr;
-    const char* handMapPath = nullptr;
-    bool churn = false;
-    const char* shrinkingView = nullptr;
-    unsigned long scrambledMs = 0;
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (std::strcmp(a, "--module") == 0 && hasValue)
-            module = argv[++i];
-        else if (std::strcmp(a, "--module2") == 0 && hasValue)
-            secondModule = argv[++i];
-        else if ((std::strcmp(a, "--hand-map") == 0 || std::strcmp(a, "--hand-map-rwx") == 0) && hasValue)
-            handMapRwx = std::strcmp(a, "--hand-map-rwx") == 0, handMapPath = argv[++i];
-        else if (std::strcmp(a, "--reserve-module-base") == 0)
-            reserveModuleBase = true;
-        else if (std::strcmp(a, "--dump-console") == 0 && hasValue)
-            consoleDump = argv[++i];
-        else if (std::strcmp(a, "--log") == 0 && hasValue)
-            logPath = argv[++i];
-        else if (std::strcmp(a, "--exit-after-ms") == 0 && hasValue)
-            exitAfter = static_cast<DWORD>(std::strtoul(argv[++i], nullptr, 10));
-        else if (std::strcmp(a, "--no-signature") == 0)
-            noSignature = true;
-        else if (std::strcmp(a, "--no-fourdeltaone") == 0)
-            noFourDeltaOne = true;
-        else if (std::strcmp(a, "--decoys") == 0)
-            decoys = true;
-        else if (std::strcmp(a, "--free-after-load") == 0)
-            freeAfterLoad = true;
-        else if (std::strcmp(a, "--churn") == 0)
-            churn = true;
-        else if (std::strcmp(a, "--command-buffer") == 0 && hasValue)
-            SetCommandBufferSize(static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10)));
-        else if (std::strcmp(a, "--frame-ms") == 0 && hasValue)
-            SetFrameMs(static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10)));
-        else if (std::strcmp(a, "--stall-ms") == 0 && hasValue)  // how long a "map" takes
-            mapLoadMs = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
-        else if (std::strcmp(a, "--ran-to") == 0 && hasValue)
-            ranTo = std::fopen(argv[++i], "wb");
-        else if (std::strcmp(a, "--shrinking-view") == 0 && hasValue)
-            shrinkingView = argv[++i];
-        else if (std::strcmp(a, "--scrambled-entry") == 0 && hasValue)
-            scrambledMs = std::strtoul(argv[++i], nullptr, 10);
-        else {
-            Usage();
-            return 2;
-        }
-    }
-
-    if (scrambledMs != 0) {
-        RunStartUpStub(scrambledMs);
-        LogEvent("entry unscrambled");
-    }
-    if (noSignature)
-        RemoveEntrySignature();
-    if (decoys)
-        PlantDecoys();
-    if (noFourDeltaOne)
-        SetPageProtection(StandInFourDeltaOneEntry - 0x30, PAGE_NOACCESS);
-
-    Say("stand-in game: entry %p, Four Delta One entry %p", StandInScannedEntry,
-        StandInFourDeltaOneEntry);
-    OpenGameWindow();
-    ReportSlowFrames(LogSlowFrame);
-    PumpGameMessages();
-    if (churn) {
-        if (!StartMemoryChurn()) {
-            SayError("no room for the memory churn");
-            return 2;
-        }
-        Say("memory churn running below the entry, moved to %p", MovedCommandEntry());
-    }
-    if (shrinkingView != nullptr && !PrepareShrinkingView(shrinkingView, LogEvent))
+    StandInOptions options;
+    if (!ParseStandInOptions(argc, argv, &options))
         return 2;
-    if (module != nullptr) {
-        HMODULE loaded = LoadLibraryA(module);
-        if (loaded == nullptr) {
-            SayError("could not load %s (error %lu)", module, GetLastError());
-            return 2;
-        }
-        LogEvent("loaded");
-        if (freeAfterLoad) {
-            FreeLibrary(loaded);
-            Say("the loader freed the module");
-            LogEvent("freed");
-        }
-    }
-    if (secondModule != nullptr && LoadLibraryA(secondModule) == nullptr)
-        SayError("could not load %s (error %lu)", secondModule, GetLastError());
-    if (reserveModuleBase)  // taken, so a hand-mapped module must be relocated
-        VirtualAlloc(reinterpret_cast<void*>(0x10000000), 0x10000, MEM_RESERVE, PAGE_NOACCESS);
-    if (handMapPath != nullptr) {
-        // Logged, not said: the module may be printing its banner by now.
-        const HandMapped mapped = HandMapModule(handMapPath, handMapRwx);
-        if (mapped.base == nullptr) {
-            SayError("%s", mapped.report);
-            return 2;
-        }
-        LogEvent(mapped.report);
-    }
+    SetLogPath(options.logPath);
+    if (options.ranTextPath != nullptr)
+        SetRanTextFile(options.ranTextPath);
+    if (options.commandBufferBytes != 0)
+        SetCommandBufferSize(static_cast<unsigned>(options.commandBufferBytes));
+    if (options.frameMs != 0)
+        SetFrameMs(static_cast<unsigned>(options.frameMs));
+    SetMapLoadMs(static_cast<unsigned>(options.mapLoadMs));
+
+    if (!PrepareGame(options))
+        return 2;
     char ready[32];
     std::snprintf(ready, sizeof ready, "ready pid=%lu", GetCurrentProcessId());
     LogEvent(ready);
     Say("%s", ready);
 
-    const char* end = RunFrames(exitAfter);
-    if (consoleDump != nullptr) {
+    const char* end = RunFrames(options.exitAfterMs);
+    if (options.consoleDump != nullptr) {
         Sleep(200);  // let the module finish writing its acknowledgement of "quit"
-        DumpConsoleScreen(consoleDump);
+        DumpConsoleScreen(options.consoleDump);
     }
     char line[96];
-    if (churn) {
+    if (options.churn) {
         std::snprintf(line, sizeof line, "churn cycles=%lu", MemoryChurnCycles());
         LogEvent(line);
     }
-    for (const CallCount& counted : callCounts) {
-        if (ranTo == nullptr)
-            break;
-        std::snprintf(line, sizeof line, "%s count=%u first_ms=%u last_ms=%u", counted.kind,
-                      counted.count, counted.firstMs, counted.lastMs);
-        LogEvent(line);
-    }
+    LogCallCounts();
     std::snprintf(line, sizeof line, "longest frame gap ms=%u", LongestFrameGapMs());
     LogEvent(line);
     std::snprintf(line, sizeof line, "exit %s cpu_ms=%llu", end, CpuMilliseconds());

@@ -1,0 +1,77 @@
+// The stand-in game's console commands, run on its main thread: a few dvars that a
+// typed or listed line changes, a map load that stalls the frames, and quit.
+#include "GameDvars.h"
+
+#include "FrameLoop.h"
+#include "GameLog.h"
+#include "GameOutput.h"
+
+#include <cstdio>
+#include <cstring>
+
+struct Dvar {
+    const char* name;
+    char value[64];
+};
+
+static Dvar dvars[] = {
+    {"g_speed", "190"}, {"g_gravity", "800"}, {"cg_fov", "65"},
+    {"name", "Player"}, {"sv_hostname", "Stand-in"},
+};
+
+static unsigned mapLoadMs = 0;
+static bool quitRequested = false;
+
+void SetMapLoadMs(unsigned ms)
+{
+    mapLoadMs = ms;
+}
+
+bool QuitRequested()
+{
+    return quitRequested;
+}
+
+static Dvar* FindDvar(const char* name)
+{
+    for (Dvar& dvar : dvars) {
+        if (std::strcmp(dvar.name, name) == 0)
+            return &dvar;
+    }
+    return nullptr;
+}
+
+void RunConsoleText(const char* text)
+{
+    char line[512];
+    std::snprintf(line, sizeof line, "%s", text);
+    const char* separators = " \t\r\n";
+    char* context = nullptr;
+    char* name = strtok_s(line, separators, &context);
+    if (name == nullptr)
+        return;
+    char* value = strtok_s(nullptr, "\r\n", &context);
+    while (value != nullptr && (*value == ' ' || *value == '\t'))
+        ++value;
+
+    if (std::strcmp(name, "quit") == 0) {
+        Say("quit");
+        quitRequested = true;
+        return;
+    }
+    if (std::strcmp(name, "map") == 0) {
+        Say("loading map %s", value != nullptr ? value : "");
+        HoldMainThread(mapLoadMs);
+        LogEvent("map loaded");
+        return;
+    }
+    Dvar* dvar = FindDvar(name);
+    if (dvar == nullptr) {
+        SayError("Unknown command \"%s\"", name);
+    } else if (value == nullptr || *value == '\0') {
+        Say("\"%s\" is \"%s\"", dvar->name, dvar->value);
+    } else {
+        std::snprintf(dvar->value, sizeof dvar->value, "%s", value);
+        Say("%s changed to %s", dvar->name, dvar->value);
+    }
+}

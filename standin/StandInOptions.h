@@ -1,0 +1,27 @@
+// The stand-in game's command line: what each test asks of it.
+#pragma once
+
+struct StandInOptions {
+    const char* module = nullptr;          // --module: loaded by the game itself
+    const char* secondModule = nullptr;    // --module2: a second copy, from another path
+    const char* handMapPath = nullptr;     // --hand-map / --hand-map-rwx
+    bool handMapRwx = false;
+    bool reserveModuleBase = false;
+    const char* consoleDump = nullptr;     // --dump-console: the console screen at the end
+    const char* logPath = nullptr;         // --log
+    const char* ranTextPath = nullptr;     // --ran-to
+    unsigned long exitAfterMs = 0;         // --exit-after-ms; 0: until quit or close
+    bool noSignature = false;
+    bool noFourDeltaOne = false;
+    bool decoys = false;
+    bool freeAfterLoad = false;
+    bool churn = false;
+    const char* shrinkingView = nullptr;
+    unsigned long scrambledMs = 0;         // --scrambled-entry
+    unsigned long commandBufferBytes = 0;  // --command-buffer; 0: the default
+    unsigned long frameMs = 0;             // --frame-ms; 0: the default
+    unsigned long mapLoadMs = 0;           // --stall-ms: how long a "map" takes
+};
+
+// Reads the switches; false, with the usage said, for one it does not know.
+bool ParseStandInOptions(int argc, char** argv, StandInOptions* options);

@@ -104,7 +104,7 @@ Dvar* FindDvar(const char* name)
 }
 
 // Runs one console line the way a game console would: a dvar alone shows it, a dvar
-// and a value set it, "quit" ends the game.
+// and a value set it, "quit" ends the game, "crash" crashes it.
 void RunConsoleText(const char* text)
 {
     char line[512];
@@ -122,6 +122,13 @@ void RunConsoleText(const char* text)
         Say("quit");
         SetEvent(quitEvent);
         return;
+    }
+    if (std::strcmp(name, "crash") == 0) {
+        // As a game's bug ends it: an access violation on its main thread that no
+        // handler of the game catches.
+        Say("crash");
+        LogEvent("crash");
+        *static_cast<volatile int*>(nullptr) = 0;
     }
     Dvar* dvar = FindDvar(name);
     if (dvar == nullptr) {

@@ -81,6 +81,17 @@ void OpenConsoleWindow(const char* title)
     BindStandardStream(STD_ERROR_HANDLE, "w", stderr);
 }
 
+// Under Wine (8.0), a game started by another Windows program (the loader's --launch)
+// that ends by ExitProcess while still attached to the console it opened, a few seconds
+// after a line was typed there, crashes the Wine server: the console window stays open
+// and frozen and the prefix's services stay behind. Let go of first, the console ends
+// cleanly with the game. A game killed, or crashing, is ended by TerminateProcess, which
+// never showed the fault.
+void LeaveConsoleAtExit()
+{
+    FreeConsole();
+}
+
 std::FILE* ConsoleInputStream()
 {
     return consoleInput != nullptr ? consoleInput : stdin;

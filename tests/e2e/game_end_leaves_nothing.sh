@@ -2,7 +2,7 @@
 # However the module got into the windowed game and however the game ends (its own
 # quit, a crash on its main thread, kill -9 of its Wine process, TerminateProcess from
 # another program), the console window goes with the game, the prefix's Wine server
-# exits, and no process of the prefix is left. A line is typed just before each end.
+# exits, and no process of the prefix is left. Lines are typed just before each end.
 source "$(dirname "$0")/lib.sh" "$1"
 
 # A crash ends the game at once, as Wine's crash dialog would once a player closes it.
@@ -103,8 +103,8 @@ for entry in "${CASES[@]}"; do
     unix_pid=$(game_unix_pid)
     [ -n "$unix_pid" ] || fail "$entry: no Wine process of the game"
     find_console_window
-    type_line "g_speed 7"
-    wait_for_game_log "ran 0 $(hex 'g_speed 7') lock=[0-9]*"
+    type_numbered_lines 5
+    expect_numbered_lines 5
     end_case "$end" "$unix_pid"
     expect_nothing_left "$entry" "$unix_pid"
     [ "$end" != quit ] || grep -qx 'exit quit cpu_ms=[0-9]*' game.log || fail "$entry: no quit"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# However the module got into the windowed game and however the game ends (its own
-# quit, a crash on its main thread, kill -9 of its Wine process, TerminateProcess from
-# another program), the console window goes with the game, the prefix's Wine server
-# exits, and no process of the prefix is left. Lines are typed just before each end.
+# However the module got into the game and however the game ends (its own quit, a
+# crash on its main thread, kill -9 of its Wine process, TerminateProcess from another
+# program), the console window goes with the game, the prefix's Wine server exits, and
+# no process of the prefix is left. Lines are typed just before each end.
 source "$(dirname "$0")/lib.sh" "$1"
 
 # A crash ends the game at once, as Wine's crash dialog would once a player closes it.
@@ -10,10 +10,11 @@ wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /
     >/dev/null 2>&1 || fail "cannot turn Wine's crash dialog off"
 timeout 30 wineserver -w || fail "the prefix's server did not exit after its set-up"
 
-# How the module gets in, and how the game ends. Each case has a display of its own, as
-# a player's first game of a session has.
+# How the module gets in (launch-console: the loader starts the console stand-in, which
+# has a console of its own from the start), and how the game ends. Each case has a
+# display of its own, as a player's first game of a session has.
 CASES=(
-    "launch quit" "module quit" "pid quit" "name quit" "hand-map quit"
+    "launch quit" "module quit" "pid quit" "name quit" "hand-map quit" "launch-console quit"
     "launch crash" "module crash" "launch kill" "hand-map kill" "launch terminate"
 )
 
@@ -23,7 +24,7 @@ game_unix_pid() {
     for pid in $(prefix_processes); do
         first=""
         { read -r -d '' first <"/proc/$pid/cmdline"; } 2>/dev/null || true
-        [[ $first == *standin-game-gui.exe ]] && echo "$pid" && return 0
+        [[ $first == *standin-game*.exe ]] && echo "$pid" && return 0
     done
     return 0
 }
@@ -42,9 +43,14 @@ start_case() {
         run_loader --dll "$module_path" "--$1" "$target" ||
             fail "$1: the loader failed: $(cat loader.out loader.err)"
         ;;
-    launch)
-        run_loader --dll "$module_path" --launch "$(windows_path "$WINDOWED_GAME")" \
-            "${game_args[@]}" || fail "launch: the loader failed: $(cat loader.err)"
+    launch | launch-console)
+        local game=$WINDOWED_GAME
+        if [ "$1" == launch-console ]; then
+            game="$GAME_DIR/standin-game.exe"
+            cp "$GAME_EXE" "$game"
+        fi
+        run_loader --dll "$module_path" --launch "$(windows_path "$game")" "${game_args[@]}" ||
+            fail "$1: the loader failed: $(cat loader.err)"
         wait_for_game_log 'ready pid=[0-9]*'
         GAME_WINPID=$(game_windows_pid)
         ;;

@@ -18,6 +18,8 @@ cmake --build "$build" -j"$(nproc)" --target DvarConsole DvarConsoleLoader \
 game_dir="$root/build/game"
 mkdir -p "$game_dir"
 cd "$game_dir"
+own_prefix=""
+[ -n "${WINEPREFIX:-}" ] || own_prefix=1
 export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
@@ -33,6 +35,16 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
         exit 1
     fi
 fi
+
+# When this script ends, so does everything it started in its own prefix, and it waits
+# for the prefix's server to go. A prefix given in WINEPREFIX may run the player's other
+# programs: that one is left alone.
+finish() {
+    [ -n "$own_prefix" ] || return 0
+    wineserver -k >/dev/null 2>&1 || true
+    timeout 30 wineserver -w >/dev/null 2>&1 || true
+}
+trap finish EXIT
 
 module="Z:${build//\//\\}\\DvarConsole.dll"
 if [ -n "${DISPLAY:-}" ]; then
@@ -60,5 +72,7 @@ if [ -n "${DISPLAY:-}" ]; then
 else
     # No display: the module shares this terminal as its console.
     echo "Starting the game; type commands here."
-    exec wine "$build/standin/standin-game.exe" --module "$module" "$@"
+    rc=0
+    wine "$build/standin/standin-game.exe" --module "$module" "$@" || rc=$?
+    exit $rc
 fi

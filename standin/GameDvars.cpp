@@ -59,6 +59,13 @@ void RunConsoleText(const char* text)
         quitRequested = true;
         return;
     }
+    if (std::strcmp(name, "crash") == 0) {
+        // As a game's bug ends it: an access violation on its main thread that no
+        // handler of the game catches.
+        Say("crash");
+        LogEvent("crash");
+        *static_cast<volatile int*>(nullptr) = 0;
+    }
     if (std::strcmp(name, "map") == 0) {
         Say("loading map %s", value != nullptr ? value : "");
         HoldMainThread(mapLoadMs);

@@ -1,11 +1,11 @@
-// The stand-in game's console commands: a few dvars, "map" and "quit".
+// The stand-in game's console commands: a few dvars, "map", "crash" and "quit".
 #pragma once
 
 // How long "map" holds the main thread, as a map load does (0 unless set).
 void SetMapLoadMs(unsigned ms);
 
 // Runs one console line the way a game console would: a dvar alone shows it, a dvar
-// and a value set it, "map NAME" loads a map, "quit" ends the game.
+// and a value set it, "map NAME" loads a map, "crash" crashes the game, "quit" ends it.
 void RunConsoleText(const char* text);
 
 // True once "quit" has run.

@@ -141,3 +141,14 @@ void OpenConsoleWindow(const char* title, std::FILE** input, std::FILE** output)
     BindPrivateStandardStream(*output, stderr);
 #endif
 }
+
+// Under Wine (8.0), a game started by another Windows program (the loader's --launch)
+// that ends by ExitProcess while still attached to the console it opened, a few seconds
+// after a line was typed there, crashes the Wine server: the console window stays open
+// and frozen and the prefix's services stay behind. Let go of it first, and the console
+// ends cleanly with the game. A game killed, or crashing, is ended by TerminateProcess,
+// which never showed the fault.
+void LeaveConsoleAtExit()
+{
+    FreeConsole();
+}

@@ -41,9 +41,37 @@ After Inputing the desired dvar press ENTER!
 |||||||///| - Author Corvel - |///|||||||
 ||||||||/////| - Credits - |/////||||||||"
 
-cleanup() {
+# The processes whose WINEPREFIX is this test's, but this shell: read with builtins
+# only, so that the listing starts no process that would be listed itself.
+prefix_processes() {
+    local entry pid variables variable
+    for entry in /proc/[0-9]*; do
+        pid=${entry#/proc/}
+        [ "$pid" != $$ ] && [ "$pid" != "$BASHPID" ] || continue
+        variables=()
+        { mapfile -d '' variables <"$entry/environ"; } 2>/dev/null || continue
+        for variable in "${variables[@]}"; do
+            [ "$variable" == "WINEPREFIX=$WINEPREFIX" ] && echo "$pid" && break
+        done
+    done
+    return 0
+}
+
+# stop_prefix: ends every process of this test's prefix and waits for them to go. The
+# server ends them and exits; whatever is left after it (the services of a prefix whose
+# server is gone: some ignore SIGTERM) is killed outright.
+stop_prefix() {
     wineserver -k >/dev/null 2>&1 || true
-    [ -z "${XVFB_PID:-}" ] || kill "$XVFB_PID" 2>/dev/null || true
+    timeout 30 wineserver -w >/dev/null 2>&1 || true
+    local pid
+    for pid in $(prefix_processes); do
+        kill -9 "$pid" 2>/dev/null || true
+    done
+}
+
+cleanup() {
+    stop_prefix
+    stop_xvfb
     [ -n "${E2E_KEEP:-}" ] || rm -rf "$E2E_TMP"
 }
 trap cleanup EXIT
@@ -146,6 +174,15 @@ start_xvfb() {
     local number
     read -r -t 20 -u "$XVFB_FD" number || fail "Xvfb did not start"
     export DISPLAY=":$number"
+}
+
+stop_xvfb() {
+    if [ -n "${XVFB_PID:-}" ]; then
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
+        exec {XVFB_FD}>&-
+    fi
+    XVFB_PID=""
 }
 
 # wait_for_game_log REGEX [LOG]: up to 60 s for a whole line of the game's log.

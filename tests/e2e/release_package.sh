@@ -40,8 +40,7 @@ if [ -f "$top/DvarConsoleLoader.exe" ]; then
     LOADER_EXE="$top/DvarConsoleLoader.exe"
     rm -f game.log
     # The prefix's Wine processes from the session above have no display; a fresh start.
-    wineserver -k >/dev/null 2>&1 || true
-    wineserver -w
+    stop_prefix
     start_xvfb
     start_windowed_game game.log window-out.txt --exit-after-ms 120000
     rc=0

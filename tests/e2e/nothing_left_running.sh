@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs after every other end-to-end test: no process is left whose Wine prefix lies in
+# the suite's temporary folder, the one every test made its prefix in. Processes of
+# other prefixes (other users, other runs) are not looked at. What is found is listed,
+# then killed, so that a failed run leaves nothing either.
+set -uo pipefail
+suite=$(cd "$1" && pwd) || { echo "FAIL: no suite folder $1"; exit 1; }
+
+left=()
+for entry in /proc/[0-9]*; do
+    pid=${entry#/proc/}
+    [ "$pid" != $$ ] || continue
+    variables=()
+    { mapfile -d '' variables <"$entry/environ"; } 2>/dev/null || continue
+    for variable in "${variables[@]}"; do
+        if [[ $variable == "WINEPREFIX=$suite/"* ]]; then
+            left+=("$pid")
+            break
+        fi
+    done
+done
+
+if [ ${#left[@]} -gt 0 ]; then
+    echo "FAIL: ${#left[@]} processes of the suite's prefixes are still running:"
+    for pid in "${left[@]}"; do
+        echo "  $pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
+    done
+    kill -9 "${left[@]}" 2>/dev/null
+    exit 1
+fi
+echo "PASS: no process of the suite's prefixes is running"
+rmdir "$suite" 2>/dev/null || true

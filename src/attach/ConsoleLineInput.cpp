@@ -2,6 +2,7 @@
 // handed on in the system's ANSI code page, the one the game's text is in.
 #include "console/ConsolePlatform.h"
 #include "lists/AnsiCodePage.h"
+#include "lists/Utf16Surrogates.h"
 
 #include <windows.h>
 
@@ -32,15 +33,9 @@ static void AppendInAnsiCodePage(const std::wstring& text, std::string* line)
 {
     for (std::size_t i = 0; i < text.size(); ++i) {
         unsigned long character = text[i];
-        if (character < 0x80) {
-            line->push_back(static_cast<char>(character));
-            continue;
-        }
-        const bool pair = character >= 0xD800 && character < 0xDC00 && i + 1 < text.size() &&
-                          text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000;
-        if (pair)
-            character = 0x10000 + ((character - 0xD800) << 10) + (text[++i] - 0xDC00);
-        else if (character >= 0xD800 && character < 0xE000)
+        if (IsHighSurrogate(character) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
+            character = CharacterFromSurrogates(character, text[++i]);
+        else if (IsHighSurrogate(character) || IsLowSurrogate(character))
             character = 0xFFFD;  // half a pair: no character, shown as the default one
         char bytes[AnsiCharacterMaxBytes];
         line->append(bytes, CharacterToAnsi(character, bytes));

@@ -6,7 +6,8 @@
 // UTF-8 as the system's code page).
 const unsigned AnsiCharacterMaxBytes = 4;
 
-// Writes the character (a Unicode scalar value, 0x80 and above) as the system's ANSI
-// code page has it and returns how many bytes that took, 1 to AnsiCharacterMaxBytes. A
-// character the code page lacks becomes the code page's default character, '?'.
+// Writes the character (a Unicode scalar value) as the system's ANSI code page has it
+// and returns how many bytes that took, 1 to AnsiCharacterMaxBytes. ASCII is itself in
+// every ANSI code page. A character the code page lacks becomes the code page's default
+// character, '?'.
 unsigned CharacterToAnsi(unsigned long character, char* bytes);

@@ -6,6 +6,10 @@
 
 unsigned CharacterToAnsi(unsigned long character, char* bytes)
 {
+    if (character < 0x80) {
+        bytes[0] = static_cast<char>(character);
+        return 1;
+    }
     wchar_t units[2];
     int unitCount = 1;
     if (character >= 0x10000) {

@@ -4,6 +4,8 @@
 // line end or end of file; the text-mode rules apply to the characters instead.
 #include "lists/UnicodeListText.h"
 
+#include "lists/Utf16Surrogates.h"
+
 static const long NoCharacter = -1;
 static const long ReplacementCharacter = 0xFFFD;
 static const long CtrlZ = 0x1A;
@@ -77,28 +79,21 @@ static long ReadUnit(UnicodeListText* text)
     return text->encoding == Utf16BigEndian ? (first << 8) | second : (second << 8) | first;
 }
 
-static bool IsHighSurrogate(long unit)
-{
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-static bool IsLowSurrogate(long unit)
-{
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
 // A surrogate without its partner becomes U+FFFD.
 static long ReadUtf16Character(UnicodeListText* text)
 {
     const long unit = ReadUnit(text);
-    if (IsHighSurrogate(unit)) {
+    if (unit == NoCharacter)
+        return NoCharacter;
+    if (IsHighSurrogate(static_cast<unsigned long>(unit))) {
         const long next = ReadUnit(text);
-        if (IsLowSurrogate(next))
-            return 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00);
+        if (next != NoCharacter && IsLowSurrogate(static_cast<unsigned long>(next)))
+            return static_cast<long>(CharacterFromSurrogates(static_cast<unsigned long>(unit),
+                                                             static_cast<unsigned long>(next)));
         text->heldUnit = next;
         return ReplacementCharacter;
     }
-    if (IsLowSurrogate(unit))
+    if (IsLowSurrogate(static_cast<unsigned long>(unit)))
         return ReplacementCharacter;
     return unit;
 }
@@ -142,12 +137,7 @@ bool ReadUnicodePiece(UnicodeListText* text, char* piece, std::size_t size)
         if (character == NoCharacter)
             break;
         char bytes[AnsiCharacterMaxBytes];
-        unsigned count = 1;
-        // ASCII is the same in every ANSI code page.
-        if (character < 0x80)
-            bytes[0] = static_cast<char>(character);
-        else
-            count = CharacterToAnsi(static_cast<unsigned long>(character), bytes);
+        const unsigned count = CharacterToAnsi(static_cast<unsigned long>(character), bytes);
         if (length + count + 1 > size) {
             for (unsigned i = 0; i < count; ++i)
                 text->pending[i] = bytes[i];

@@ -44,10 +44,10 @@ static void ProtectFromClose(const HANDLE* handles, int count, bool protect)
 // console handles follow the process's console: what the game writes to its console
 // afterwards shows in the new window. Output it sends to a file or a pipe stays there.)
 // A visible console window is one the player sees already: it is used as it is.
-static bool LeaveTerminalConsole(const HANDLE* gameHandles)
+static bool LeaveTerminalConsole(const HANDLE* gameHandles, bool windowedGame)
 {
     const HWND window = GetConsoleWindow();
-    if (!MainImageIsWindowed() || (window != nullptr && IsWindowVisible(window)))
+    if (!windowedGame || (window != nullptr && IsWindowVisible(window)))
         return false;
     ProtectFromClose(gameHandles, 3, true);
     FreeConsole();
@@ -120,8 +120,9 @@ void OpenConsoleWindow(const char* title, std::FILE** input, std::FILE** output)
 
     // Fails if the process has a console already: a console game's, used as it is
     // (its standard handles, pipes and files included), or a terminal's.
+    const bool windowedGame = MainImageIsWindowed();
     bool ownConsole = AllocConsole() != 0;
-    if (!ownConsole && LeaveTerminalConsole(gameHandles))
+    if (!ownConsole && LeaveTerminalConsole(gameHandles, windowedGame))
         ownConsole = AllocConsole() != 0;
     // AllocConsole points the process's standard handles at the new console; the
     // game's stay the game's, and the game's output stays where it sent it.
@@ -132,7 +133,7 @@ void OpenConsoleWindow(const char* title, std::FILE** input, std::FILE** output)
     SetConsoleTitleA(title);
     SetConsoleCtrlHandler(SwallowBreakKeys, TRUE);
 
-    const bool shareGameHandles = !ownConsole && !MainImageIsWindowed();
+    const bool shareGameHandles = !ownConsole && !windowedGame;
     *input = ModuleStream(ModuleHandle(gameHandles[0], shareGameHandles, L"CONIN$"), _O_RDONLY, "r");
     *output = ModuleStream(ModuleHandle(gameHandles[1], shareGameHandles, L"CONOUT$"), 0, "w");
 #if defined(_MSC_VER) && !defined(_DLL)

@@ -21,7 +21,7 @@ CASES=(
 # The Wine process of the game (its first argument is the game's path), or nothing.
 game_unix_pid() {
     local pid first
-    for pid in $(prefix_processes); do
+    for pid in $(prefix_processes "$WINEPREFIX"); do
         first=""
         { read -r -d '' first <"/proc/$pid/cmdline"; } 2>/dev/null || true
         [[ $first == *standin-game*.exe ]] && echo "$pid" && return 0
@@ -93,7 +93,7 @@ expect_nothing_left() {
     [ "$(console_window_count)" == 0 ] || fail "$what: the console window stayed open"
     timeout 30 wineserver -w || fail "$what: the prefix's server did not exit within 30 s"
     local left="" pid
-    for pid in $(prefix_processes); do
+    for pid in $(prefix_processes "$WINEPREFIX"); do
         [ "$pid" == "$XVFB_PID" ] || left+=" $pid:$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
     done
     [ -z "$left" ] ||

@@ -41,21 +41,7 @@ After Inputing the desired dvar press ENTER!
 |||||||///| - Author Corvel - |///|||||||
 ||||||||/////| - Credits - |/////||||||||"
 
-# The processes whose WINEPREFIX is this test's, but this shell: read with builtins
-# only, so that the listing starts no process that would be listed itself.
-prefix_processes() {
-    local entry pid variables variable
-    for entry in /proc/[0-9]*; do
-        pid=${entry#/proc/}
-        [ "$pid" != $$ ] && [ "$pid" != "$BASHPID" ] || continue
-        variables=()
-        { mapfile -d '' variables <"$entry/environ"; } 2>/dev/null || continue
-        for variable in "${variables[@]}"; do
-            [ "$variable" == "WINEPREFIX=$WINEPREFIX" ] && echo "$pid" && break
-        done
-    done
-    return 0
-}
+source "$(dirname "${BASH_SOURCE[0]}")/prefix_processes.sh"
 
 # stop_prefix: ends every process of this test's prefix and waits for them to go. The
 # server ends them and exits; whatever is left after it (the services of a prefix whose
@@ -64,7 +50,7 @@ stop_prefix() {
     wineserver -k >/dev/null 2>&1 || true
     timeout 30 wineserver -w >/dev/null 2>&1 || true
     local pid
-    for pid in $(prefix_processes); do
+    for pid in $(prefix_processes "$WINEPREFIX"); do
         kill -9 "$pid" 2>/dev/null || true
     done
 }

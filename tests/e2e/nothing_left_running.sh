@@ -6,19 +6,8 @@
 set -uo pipefail
 suite=$(cd "$1" && pwd) || { echo "FAIL: no suite folder $1"; exit 1; }
 
-left=()
-for entry in /proc/[0-9]*; do
-    pid=${entry#/proc/}
-    [ "$pid" != $$ ] || continue
-    variables=()
-    { mapfile -d '' variables <"$entry/environ"; } 2>/dev/null || continue
-    for variable in "${variables[@]}"; do
-        if [[ $variable == "WINEPREFIX=$suite/"* ]]; then
-            left+=("$pid")
-            break
-        fi
-    done
-done
+source "$(dirname "$0")/prefix_processes.sh"
+mapfile -t left < <(prefix_processes "$suite")
 
 if [ ${#left[@]} -gt 0 ]; then
     echo "FAIL: ${#left[@]} processes of the suite's prefixes are still running:"

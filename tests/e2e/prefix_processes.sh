@@ -1,0 +1,19 @@
+# prefix_processes DIR: the ids of the processes whose WINEPREFIX is DIR or lies under
+# it, this shell and its subshell left out. Read with builtins only, so that the listing
+# starts no process that would be listed itself.
+prefix_processes() {
+    local root=$1 entry pid variables variable
+    for entry in /proc/[0-9]*; do
+        pid=${entry#/proc/}
+        [ "$pid" != $$ ] && [ "$pid" != "$BASHPID" ] || continue
+        variables=()
+        { mapfile -d '' variables <"$entry/environ"; } 2>/dev/null || continue
+        for variable in "${variables[@]}"; do
+            if [ "$variable" == "WINEPREFIX=$root" ] || [[ $variable == "WINEPREFIX=$root/"* ]]; then
+                echo "$pid"
+                break
+            fi
+        done
+    done
+    return 0
+}

@@ -1,5 +1,5 @@
-// Reads a UTF-8 or UTF-16 list file as text in the game's ANSI code page, in the same
-// pieces as an 8-bit file.
+// Reads a list file's text, whatever its encoding, as pieces of command text in the
+// game's ANSI code page, by the rules the C run-time's text mode reads a file by.
 #pragma once
 
 #include "lists/AnsiCodePage.h"
@@ -9,10 +9,10 @@
 #include <cstddef>
 #include <cstdio>
 
-// Where the reading of one Unicode file stands.
-struct UnicodeListText {
+// Where the reading of one file stands.
+struct ListFileText {
     std::FILE* file;
-    ListFileEncoding encoding;  // Utf8Text, Utf16LittleEndian or Utf16BigEndian
+    ListFileEncoding encoding;
     unsigned char buffer[4096];
     std::size_t bufferCount;
     std::size_t bufferNext;
@@ -20,16 +20,20 @@ struct UnicodeListText {
     int heldByte;  // a UTF-8 byte to decode again, or EOF
     long heldUnit;  // a UTF-16 unit read ahead, or -1
     long heldCharacter;  // a character read ahead after a CR, or -1
+    long heldTextCharacter;  // a text character read ahead after a lead byte, or -1
     bool ended;  // the file's end or a Ctrl+Z has been reached
+    bool leadBytes[256];  // the ANSI code page's lead bytes, for 8-bit text
     char pending[AnsiCharacterMaxBytes];  // a character that did not fit the last piece
     unsigned pendingCount;
 };
 
 // The file is open in binary mode, just past its byte order mark (if any).
-void StartUnicodeListText(UnicodeListText* text, std::FILE* file, ListFileEncoding encoding);
+void StartListFileText(ListFileText* text, std::FILE* file, ListFileEncoding encoding);
 
 // Like fgets in text mode on the same text saved in the ANSI code page: at most
 // size - 1 bytes, ending after a line feed, NUL-terminated; CR LF arrives as LF and a
-// Ctrl+Z ends the text. A character's bytes are never split between two pieces. size
-// must exceed AnsiCharacterMaxBytes. False when the text has nothing more.
-bool ReadUnicodePiece(UnicodeListText* text, char* piece, std::size_t size);
+// Ctrl+Z ends the text. A character's bytes are never split between two pieces: not
+// a converted one's, nor an 8-bit file's double-byte one's. size must exceed
+// AnsiCharacterMaxBytes. False when the text has nothing more (its end, or a read
+// error: the file's error indicator tells them apart).
+bool ReadListFilePiece(ListFileText* text, char* piece, std::size_t size);

@@ -1,0 +1,8 @@
+// The native tests' twin: POSIX has no mandatory sharing modes, so nothing keeps the
+// file from changing here; the tests of that run under Wine.
+#include "lists/ListFileOpen.h"
+
+std::FILE* OpenListFileForReplay(const char* path)
+{
+    return std::fopen(path, "rb");
+}

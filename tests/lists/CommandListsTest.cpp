@@ -91,6 +91,18 @@ TEST_F(CommandListsTest, ADirectoryInPlaceOfAFileSendsNothingAndTheConsoleGoesOn
     EXPECT_EQ(Received(), Strings({"scanned:x"}));
 }
 
+// A read error is no end of the file: here the platform opens a folder and fails its
+// first read, as a disk or network share can fail in the middle of a file.
+TEST_F(CommandListsTest, AReadErrorSaysSoAndPrintsNoFinished)
+{
+    std::filesystem::create_directory("CustomDvars6.txt");
+    const std::string printed = AfterBanner(RunConsole("!load6\nx\n"));
+    EXPECT_EQ(printed, "Loading Custom Dvar 6 List!\nCould not read CustomDvars6.txt to its end!\n" +
+                           Ack)
+        << printed;
+    EXPECT_EQ(Received(), Strings({"scanned:x"}));
+}
+
 TEST_F(CommandListsTest, LargeFileIsSentLineByLine)
 {
     std::string content;

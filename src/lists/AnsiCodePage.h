@@ -17,6 +17,6 @@ unsigned CharacterToAnsi(unsigned long character, char* bytes);
 // there is one byte or a lead byte and a trail byte.
 bool AnsiCodePageIsDoubleByte();
 
-// True when the byte begins a two-byte character in the ANSI code page; never in a
+// True when the byte value begins a two-byte character in the ANSI code page; never in a
 // single-byte code page.
-bool IsAnsiLeadByte(unsigned char byte);
+bool IsAnsiLeadByte(unsigned char value);

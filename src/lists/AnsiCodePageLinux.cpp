@@ -109,11 +109,11 @@ bool AnsiCodePageIsDoubleByte()
     return row != nullptr && row->leadRanges[0] != 0;
 }
 
-bool IsAnsiLeadByte(unsigned char byte)
+bool IsAnsiLeadByte(unsigned char value)
 {
     const CodePageRow* row = RowInUse();
     if (row == nullptr)
         return false;
-    return (row->leadRanges[0] != 0 && byte >= row->leadRanges[0] && byte <= row->leadRanges[1]) ||
-           (row->leadRanges[2] != 0 && byte >= row->leadRanges[2] && byte <= row->leadRanges[3]);
+    return (row->leadRanges[0] != 0 && value >= row->leadRanges[0] && value <= row->leadRanges[1]) ||
+           (row->leadRanges[2] != 0 && value >= row->leadRanges[2] && value <= row->leadRanges[3]);
 }

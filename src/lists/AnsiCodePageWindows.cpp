@@ -43,7 +43,7 @@ bool AnsiCodePageIsDoubleByte()
     return GetCPInfo(CP_ACP, &info) && info.MaxCharSize == 2;
 }
 
-bool IsAnsiLeadByte(unsigned char byte)
+bool IsAnsiLeadByte(unsigned char value)
 {
-    return IsDBCSLeadByteEx(GetACP(), byte) != FALSE;
+    return IsDBCSLeadByteEx(GetACP(), value) != FALSE;
 }

@@ -18,8 +18,6 @@
 #include "lists/AnsiCodePage.h"
 #include "lists/Utf8Decoding.h"
 
-#include <cstddef>
-
 static const unsigned char CtrlZ = 0x1A;
 
 // First and last character of each kind of range.
@@ -44,44 +42,44 @@ bool IsEastAsianUtf8Character(unsigned long character)
 }
 
 // Reads the rest of the file. Only the text before a Ctrl+Z counts: the 8-bit reading
-// stops there too (see UnicodeListText.cpp).
-static bool IsUtf8BeyondAscii(std::FILE* file, bool eastAsianOnly)
+// stops there too (see ListFileText.cpp).
+static bool IsUtf8BeyondAscii(ListFileBytes* bytes, bool eastAsianOnly)
 {
-    unsigned char buffer[4096];
     Utf8Decoder decoder = {};
     bool beyondAscii = false;
     for (;;) {
-        const std::size_t count = std::fread(buffer, 1, sizeof buffer, file);
-        for (std::size_t i = 0; i < count; ++i) {
-            if (buffer[i] == CtrlZ)
-                return beyondAscii && !Utf8CharacterOpen(&decoder);
-            unsigned long character = 0;
-            const Utf8Step step = DecodeUtf8Byte(&decoder, buffer[i], &character);
-            if (step == Utf8Invalid || step == Utf8InvalidBefore)
+        const int byte = ReadListFileByte(bytes);
+        if (byte == EOF || byte == CtrlZ)
+            return beyondAscii && !Utf8CharacterOpen(&decoder) && !ListFileBytesFailed(bytes);
+        unsigned long character = 0;
+        const Utf8Step step = DecodeUtf8Byte(&decoder, static_cast<unsigned char>(byte), &character);
+        if (step == Utf8Invalid || step == Utf8InvalidBefore)
+            return false;
+        if (step == Utf8Complete && character >= 0x80) {
+            if (eastAsianOnly && !IsEastAsianUtf8Character(character))
                 return false;
-            if (step == Utf8Complete && character >= 0x80) {
-                if (eastAsianOnly && !IsEastAsianUtf8Character(character))
-                    return false;
-                beyondAscii = true;
-            }
+            beyondAscii = true;
         }
-        if (count < sizeof buffer)
-            return beyondAscii && !Utf8CharacterOpen(&decoder) && !std::ferror(file);
     }
 }
 
-ListFileEncoding ReadListFileEncoding(std::FILE* file)
+ListFileEncoding ReadListFileEncoding(ListFileBytes* bytes)
 {
-    unsigned char mark[3] = {};
-    const std::size_t count = std::fread(mark, 1, sizeof mark, file);
-    if (count >= 2 && mark[0] == 0xFF && mark[1] == 0xFE)
-        return std::fseek(file, 2, SEEK_SET) == 0 ? Utf16LittleEndian : EightBitText;
-    if (count >= 2 && mark[0] == 0xFE && mark[1] == 0xFF)
-        return std::fseek(file, 2, SEEK_SET) == 0 ? Utf16BigEndian : EightBitText;
-    if (count == 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF)
+    int mark[3];
+    for (int& byte : mark)
+        byte = ReadListFileByte(bytes);
+    if (mark[0] == 0xFF && mark[1] == 0xFE) {
+        SeekListFileBytes(bytes, 2);
+        return Utf16LittleEndian;
+    }
+    if (mark[0] == 0xFE && mark[1] == 0xFF) {
+        SeekListFileBytes(bytes, 2);
+        return Utf16BigEndian;
+    }
+    if (mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF)
         return Utf8Text;
-    std::rewind(file);
-    const bool utf8 = IsUtf8BeyondAscii(file, AnsiCodePageIsDoubleByte());
-    std::rewind(file);
+    SeekListFileBytes(bytes, 0);
+    const bool utf8 = IsUtf8BeyondAscii(bytes, AnsiCodePageIsDoubleByte());
+    SeekListFileBytes(bytes, 0);
     return utf8 ? Utf8Text : EightBitText;
 }

@@ -3,7 +3,7 @@
 // of the kind the ANSI code page's players write.
 #pragma once
 
-#include <cstdio>
+#include "lists/ListFileBytes.h"
 
 enum ListFileEncoding {
     EightBitText = 0,       // no mark, and not taken for UTF-8: the bytes are the text
@@ -12,13 +12,13 @@ enum ListFileEncoding {
     Utf16BigEndian = 3      // FE FF
 };
 
-// The file is open in binary at its start. Leaves it just past the byte order mark, or
-// at its start when it has none. A file with no mark is read through once, in a small
-// buffer, up to its end, its first Ctrl+Z byte (the end of its text) or its first byte
-// that cannot be UTF-8, whichever comes first. Without a mark, a file is UTF-8 when it
+// The bytes are at their start. Leaves them just past the byte order mark, or at their
+// start when there is none. A file with no mark is read through once, up to its end,
+// its first Ctrl+Z byte (the end of its text) or its first byte that cannot be UTF-8,
+// whichever comes first. Without a mark, a file is UTF-8 when it
 // is valid UTF-8 holding characters beyond ASCII, and, in a double-byte ANSI code page,
 // every one of them is of the kind IsEastAsianUtf8Character takes.
-ListFileEncoding ReadListFileEncoding(std::FILE* file);
+ListFileEncoding ReadListFileEncoding(ListFileBytes* bytes);
 
 // True for the characters a UTF-8 text of Japanese, Chinese or Korean holds beyond
 // ASCII: three- and four-byte ones of CJK ideographs, kana, Hangul, CJK and general

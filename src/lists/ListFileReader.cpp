@@ -1,19 +1,14 @@
-// Chooses how a list file is read, from one open of it that lasts the whole replay:
-// an editor's save, a rewrite or a delete while the list replays is refused, so the
-// game gets the file as it was when the replay began, never the start of one version
-// and the rest of another, nor a line cut off where a shorter file ends. The file is
-// read in binary throughout; the text-mode rules are ListFileText's.
+// Chooses how a list file is read: its bytes as they were when the replay began
+// (ListFileBytes), told as ANSI, UTF-8 or UTF-16 (ListFileEncoding) and read by the
+// text-mode rules into pieces in the game's ANSI code page (ListFileText).
 #include "lists/ListFileReader.h"
-
-#include "lists/ListFileOpen.h"
 
 bool OpenListFile(ListFileReader* reader, const char* path)
 {
-    reader->file = OpenListFileForReplay(path);
-    if (reader->file == nullptr)
+    if (!OpenListFileBytes(&reader->bytes, path))
         return false;
-    const ListFileEncoding encoding = ReadListFileEncoding(reader->file);
-    StartListFileText(&reader->text, reader->file, encoding);
+    const ListFileEncoding encoding = ReadListFileEncoding(&reader->bytes);
+    StartListFileText(&reader->text, &reader->bytes, encoding);
     return true;
 }
 
@@ -26,10 +21,10 @@ bool ReadListPiece(ListFileReader* reader, char* piece, std::size_t size)
 
 bool ListFileReadWhole(ListFileReader* reader)
 {
-    return std::ferror(reader->file) == 0;
+    return !ListFileBytesFailed(&reader->bytes);
 }
 
 void CloseListFile(ListFileReader* reader)
 {
-    std::fclose(reader->file);
+    CloseListFileBytes(&reader->bytes);
 }

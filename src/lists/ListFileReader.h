@@ -1,21 +1,20 @@
 // One list file read as the pieces of command text it sends the game, whatever its
-// encoding, from a file that nothing else can change while it is read.
+// encoding, from its bytes as they were when the replay began.
 #pragma once
 
-#include "lists/ListFileEncoding.h"
+#include "lists/ListFileBytes.h"
 #include "lists/ListFileText.h"
 
 #include <cstddef>
-#include <cstdio>
 
 struct ListFileReader {
-    std::FILE* file;
+    ListFileBytes bytes;
     ListFileText text;
 };
 
-// Opens the file so that no other program can write, replace or delete it until it is
-// closed, and tells its encoding. False, with nothing left open, when it cannot be
-// opened (missing, a folder, or held open for writing by another program).
+// Takes the file's bytes (see ListFileBytes.h) and tells its encoding. False, with
+// nothing left open, when it cannot be opened (missing, or held open for writing by
+// another program).
 bool OpenListFile(ListFileReader* reader, const char* path);
 
 // The next piece: at most size - 1 bytes, ending after a line feed, NUL-terminated, in

@@ -1,6 +1,6 @@
 // A list file's text as the game takes it, in its ANSI code page: the same text saved
 // as ANSI, UTF-8 ("UTF-8" in Notepad) or UTF-16 ("Unicode") sends the same commands.
-// The file is read in binary and the text-mode rules are applied here, the same way
+// The file's bytes are taken as they are, and the text-mode rules are applied here, the same way
 // to every encoding: CR LF arrives as LF, and a Ctrl+Z (0x1A) is the end of the text,
 // as in every text file the C run-time reads. So a 0D 0A or 1A byte inside a UTF-16
 // character is no line end or end of file. 8-bit text keeps its bytes; a double-byte
@@ -17,12 +17,10 @@ static const long CtrlZ = 0x1A;
 // byte after it stands alone.
 static const long LowestTrailByte = 0x40;
 
-void StartListFileText(ListFileText* text, std::FILE* file, ListFileEncoding encoding)
+void StartListFileText(ListFileText* text, ListFileBytes* bytes, ListFileEncoding encoding)
 {
-    text->file = file;
+    text->bytes = bytes;
     text->encoding = encoding;
-    text->bufferCount = 0;
-    text->bufferNext = 0;
     text->utf8 = Utf8Decoder{};
     text->heldByte = EOF;
     text->heldUnit = NoCharacter;
@@ -37,13 +35,7 @@ void StartListFileText(ListFileText* text, std::FILE* file, ListFileEncoding enc
 
 static int ReadByte(ListFileText* text)
 {
-    if (text->bufferNext == text->bufferCount) {
-        text->bufferCount = std::fread(text->buffer, 1, sizeof text->buffer, text->file);
-        text->bufferNext = 0;
-        if (text->bufferCount == 0)
-            return EOF;
-    }
-    return text->buffer[text->bufferNext++];
+    return ReadListFileByte(text->bytes);
 }
 
 // Bytes that are no character become U+FFFD each, as Windows decodes them.

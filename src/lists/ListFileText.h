@@ -3,19 +3,16 @@
 #pragma once
 
 #include "lists/AnsiCodePage.h"
+#include "lists/ListFileBytes.h"
 #include "lists/ListFileEncoding.h"
 #include "lists/Utf8Decoding.h"
 
 #include <cstddef>
-#include <cstdio>
 
 // Where the reading of one file stands.
 struct ListFileText {
-    std::FILE* file;
+    ListFileBytes* bytes;
     ListFileEncoding encoding;
-    unsigned char buffer[4096];
-    std::size_t bufferCount;
-    std::size_t bufferNext;
     Utf8Decoder utf8;
     int heldByte;  // a UTF-8 byte to decode again, or EOF
     long heldUnit;  // a UTF-16 unit read ahead, or -1
@@ -27,13 +24,13 @@ struct ListFileText {
     unsigned pendingCount;
 };
 
-// The file is open in binary mode, just past its byte order mark (if any).
-void StartListFileText(ListFileText* text, std::FILE* file, ListFileEncoding encoding);
+// The bytes are just past their byte order mark (if any).
+void StartListFileText(ListFileText* text, ListFileBytes* bytes, ListFileEncoding encoding);
 
 // Like fgets in text mode on the same text saved in the ANSI code page: at most
 // size - 1 bytes, ending after a line feed, NUL-terminated; CR LF arrives as LF and a
 // Ctrl+Z ends the text. A character's bytes are never split between two pieces: not
 // a converted one's, nor an 8-bit file's double-byte one's. size must exceed
 // AnsiCharacterMaxBytes. False when the text has nothing more (its end, or a read
-// error: the file's error indicator tells them apart).
+// error: ListFileBytesFailed tells them apart).
 bool ReadListFilePiece(ListFileText* text, char* piece, std::size_t size);

@@ -13,13 +13,16 @@
 #include <cstdlib>
 
 // The file's size as it is now, as a first guess of the memory it needs: a byte more,
-// so that a file that has not grown meanwhile ends in the first read.
+// so that a file that has not grown meanwhile ends in the first read. 0 when it is
+// already too large to hold.
 static std::size_t FirstCapacity(std::FILE* file)
 {
     std::size_t capacity = 64 * 1024;
     if (std::fseek(file, 0, SEEK_END) == 0) {
         const long size = std::ftell(file);
-        if (size >= 0 && static_cast<unsigned long>(size) < ListFileWholeLimit)
+        if (size >= 0 && static_cast<unsigned long>(size) >= ListFileWholeLimit)
+            capacity = 0;
+        else if (size >= 0)
             capacity = static_cast<std::size_t>(size) + 1;
     }
     std::rewind(file);
@@ -31,6 +34,8 @@ static std::size_t FirstCapacity(std::FILE* file)
 static bool ReadWhole(ListFileBytes* bytes)
 {
     std::size_t capacity = FirstCapacity(bytes->file);
+    if (capacity == 0)
+        return false;
     unsigned char* whole = static_cast<unsigned char*>(std::malloc(capacity));
     std::size_t size = 0;
     while (whole != nullptr) {

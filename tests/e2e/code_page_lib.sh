@@ -36,6 +36,10 @@ use_code_page() {
         mkdir -p "$CODE_PAGE_LOCPATH"
         local locale
         locale=$(locale_of_code_page "$1")
+        if [ ! -f "/usr/share/i18n/locales/${locale%%.*}" ]; then
+            source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/setup.sh"
+            ensure_packages locales
+        fi
         localedef -i "${locale%%.*}" -f UTF-8 "$CODE_PAGE_LOCPATH/$locale" >/dev/null 2>&1 ||
             fail "localedef could not make $locale"
         seen=$(in_code_page "$1" timeout 60 wine "$CODE_PAGE_PROBE" </dev/null 2>/dev/null | tr -d '\r')

@@ -57,7 +57,7 @@ void LoadCommandList(const char* path)
     const bool whole = ListFileReadWhole(&reader);
     CloseListFile(&reader);
     if (!whole) {
-        ConsolePrint(FormatRotating("Could not read %s to its end!\n", path));
+        ConsolePrint(FormatRotating("Could not read all of %s!\n", path));
         return;
     }
     ConsolePrint(FormatRotating("Finished Loading %s!\n", path));

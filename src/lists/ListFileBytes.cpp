@@ -30,7 +30,8 @@ static std::size_t FirstCapacity(std::FILE* file)
 }
 
 // Reads the open file into bytes->whole. False when it is too large or memory runs
-// short; a read error leaves bytes->failed set, and what was read before it.
+// short. A read error leaves bytes->failed set and no bytes: known before anything is
+// sent, it sends nothing.
 static bool ReadWhole(ListFileBytes* bytes)
 {
     std::size_t capacity = FirstCapacity(bytes->file);
@@ -43,7 +44,7 @@ static bool ReadWhole(ListFileBytes* bytes)
         if (size < capacity) {
             bytes->failed = std::ferror(bytes->file) != 0;
             bytes->whole = whole;
-            bytes->size = size;
+            bytes->size = bytes->failed ? 0 : size;
             return true;
         }
         if (capacity >= ListFileWholeLimit)

@@ -32,7 +32,8 @@ int ReadListFileByte(ListFileBytes* bytes);
 // Goes back to the byte at offset from the start (0 or just past a byte order mark).
 void SeekListFileBytes(ListFileBytes* bytes, std::size_t offset);
 
-// True when a read of the file failed, at open or since: the bytes stop short of its end.
+// True when a read of the file failed, at open (then there are no bytes) or since
+// (the bytes stop short of its end).
 bool ListFileBytesFailed(const ListFileBytes* bytes);
 
 void CloseListFileBytes(ListFileBytes* bytes);

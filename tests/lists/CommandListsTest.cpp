@@ -99,7 +99,7 @@ TEST_F(CommandListsTest, AReadErrorSaysSoAndPrintsNoFinished)
 {
     std::filesystem::create_directory("CustomDvars6.txt");
     const std::string printed = AfterBanner(RunConsole("!load6\nx\n"));
-    EXPECT_EQ(printed, "Loading Custom Dvar 6 List!\nCould not read CustomDvars6.txt to its end!\n" +
+    EXPECT_EQ(printed, "Loading Custom Dvar 6 List!\nCould not read all of CustomDvars6.txt!\n" +
                            Ack)
         << printed;
     EXPECT_EQ(Received(), Strings({"scanned:x"}));

@@ -53,7 +53,13 @@ void LoadCommandList(const char* path)
     while (ReadListPiece(&reader, line, sizeof line))
         SubmitListPiece(line);
 
+    // A read error is no end of the file: what followed was never sent.
+    const bool whole = ListFileReadWhole(&reader);
     CloseListFile(&reader);
+    if (!whole) {
+        ConsolePrint(FormatRotating("Could not read all of %s!\n", path));
+        return;
+    }
     ConsolePrint(FormatRotating("Finished Loading %s!\n", path));
 }
 

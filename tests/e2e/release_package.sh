@@ -29,7 +29,8 @@ expected="CustomDvars1.txt DvarConsole.dll README.txt"
 [ "$(cd "$top" && ls | tr '\n' ' ')" == "$expected " ] ||
     fail "the ZIP holds: $(cd "$unpacked" && find . -type f)"
 cmp -s "$top/DvarConsole.dll" "$BUILD_DIR/DvarConsole.dll" || fail "the ZIP's module is not this build's"
-for word in '!load1' 'wine DvarConsoleLoader.exe' 'CustomDvars10.txt' 'sucefully'; do
+for word in '!load1' 'wine DvarConsoleLoader.exe' 'CustomDvars10.txt' 'sucefully' 'anti-cheat' \
+    'SHA-256' 'WINEDLLOVERRIDES="dinput8=n,b" %command%'; do
     grep -qF "$word" "$top/README.txt" || fail "the README does not mention $word"
 done
 pass "ZIP contents"

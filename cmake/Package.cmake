@@ -13,4 +13,7 @@ set(CPACK_PACKAGE_NAME DvarConsole)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_FILE_NAME "DvarConsole-${PROJECT_VERSION}-win32")
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+# DvarConsole-VERSION-win32.zip.sha256 beside the ZIP, as sha256sum -c reads it: the
+# loader is unsigned, so a player checks the download by it.
+set(CPACK_PACKAGE_CHECKSUM SHA256)
 include(CPack)

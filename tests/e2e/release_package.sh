@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The release ZIP as a player gets it: made by cpack, unpacked into a fresh prefix, the
-# module from it run in the stand-in game with the example list file replayed, and the
-# ZIP's loader putting that module into the running windowed game.
+# The release ZIP as a player gets it: made by cpack with its checksum, unpacked into a
+# fresh prefix, the module from it run in the stand-in game with the example list file
+# replayed, and the ZIP's loader putting that module into the running windowed game.
 source "$(dirname "$0")/lib.sh" "$1"
 
 version=${DVARCONSOLE_VERSION:?the build passes its version}
@@ -10,6 +10,14 @@ cpack --config "$BUILD_DIR/CPackConfig.cmake" -B "$E2E_TMP/package" >"$E2E_TMP/c
     fail "cpack failed: $(cat "$E2E_TMP/cpack.log")"
 zip="$E2E_TMP/package/DvarConsole-$version-win32.zip"
 [ -f "$zip" ] || fail "no $zip"
+# The checksum a player compares the download with, in the form sha256sum -c reads.
+checksum="$zip.sha256"
+[ -f "$checksum" ] || fail "no checksum file $checksum"
+[ "$(awk '{print $2}' "$checksum")" == "$(basename "$zip")" ] ||
+    fail "the checksum file names another file: $(cat "$checksum")"
+(cd "$(dirname "$zip")" && sha256sum -c --status "$(basename "$checksum")") ||
+    fail "the ZIP does not match its checksum: $(cat "$checksum"), $(sha256sum "$zip")"
+pass "the ZIP's SHA-256 checksum"
 
 # Unpacked where a player would put it, inside the game's prefix.
 unpacked="$WINEPREFIX/drive_c/DvarConsole"
@@ -21,7 +29,8 @@ expected="CustomDvars1.txt DvarConsole.dll README.txt"
 [ "$(cd "$top" && ls | tr '\n' ' ')" == "$expected " ] ||
     fail "the ZIP holds: $(cd "$unpacked" && find . -type f)"
 cmp -s "$top/DvarConsole.dll" "$BUILD_DIR/DvarConsole.dll" || fail "the ZIP's module is not this build's"
-for word in '!load1' 'wine DvarConsoleLoader.exe' 'CustomDvars10.txt' 'sucefully'; do
+for word in '!load1' 'wine DvarConsoleLoader.exe' 'CustomDvars10.txt' 'sucefully' 'anti-cheat' \
+    'SHA-256' 'WINEDLLOVERRIDES="dinput8=n,b" %command%'; do
     grep -qF "$word" "$top/README.txt" || fail "the README does not mention $word"
 done
 pass "ZIP contents"

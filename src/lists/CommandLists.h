@@ -9,8 +9,10 @@ extern const char* const CommandListFileNames[10];
 // order mark, or valid UTF-8 beyond ASCII without one) is sent in the game's ANSI code
 // page; any other file as its bytes. A file that will not open is skipped without a
 // word.
-// Paced: after each few KiB it waits for a frame of the game, so that the game's command
-// buffer has run what it was sent before more arrives.
+// Paced: after each few KiB of whole lines it waits for a frame of the game, so that
+// the game's command buffer has run what it was sent before more arrives. Stopped by
+// the player (StopListReplay) at a frame wait, it says how many lines were sent
+// instead of that it is done.
 void LoadCommandList(const char* path);
 
 // Creates, empty, whichever of the ten files are missing; existing files are left

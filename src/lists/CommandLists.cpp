@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 const char* const CommandListFileNames[10] = {
     "CustomDvars1.txt", "CustomDvars2.txt", "CustomDvars3.txt", "CustomDvars4.txt",
@@ -42,18 +41,18 @@ const char* const CommandListFileNames[10] = {
 static const std::size_t ListBytesPerFrame = 4096;
 static std::size_t bytesSinceFrame = 0;
 
-// The pieces of the current line not sent yet, each with its NUL, and their count.
-static std::string heldPieces;
+// The pieces of the current line not sent yet, each with its NUL; as a piece counts
+// one byte more, their size is their count too. At most a chunk and one more piece.
+static char heldPieces[ListBytesPerFrame + 512];
 static std::size_t heldBytes = 0;
 // The current line began at the start of a chunk: its further pieces go at once.
 static bool lineOpen = false;
 
 static void SendHeldPieces()
 {
-    for (std::size_t at = 0; at < heldPieces.size(); at += std::strlen(heldPieces.data() + at) + 1)
-        SubmitCommandText(heldPieces.data() + at);
+    for (std::size_t at = 0; at < heldBytes; at += std::strlen(heldPieces + at) + 1)
+        SubmitCommandText(heldPieces + at);
     bytesSinceFrame += heldBytes;
-    heldPieces.clear();
     heldBytes = 0;
 }
 
@@ -67,11 +66,10 @@ static bool SubmitListPiece(const char* piece, bool* lineEnded)
         SubmitCommandText(piece);
         bytesSinceFrame += length + 1;
     } else {
-        heldPieces.append(piece, length + 1);
+        std::memcpy(heldPieces + heldBytes, piece, length + 1);
         heldBytes += length + 1;
         if (bytesSinceFrame + heldBytes > ListBytesPerFrame) {
             if (bytesSinceFrame > 0 && !WaitForGameFrame()) {
-                heldPieces.clear();
                 heldBytes = 0;
                 return false;
             }

@@ -4,31 +4,28 @@
 #include "lists/ListReplayWatch.h"
 
 #include "console/ConsoleTexts.h"
-
-#include <atomic>
+#include "lists/ListStopFlag.h"
 
 // Five seconds: longer than a frame of any running game and than a short video
 // restart; the time after which Windows itself calls a window not responding.
 static const unsigned long SilentGameNoticeMs = 5000;
 
-// Set by the control handler's thread, read by the worker.
-static std::atomic<bool> stopAsked{false};
 static bool noticeGiven = false;
 
 void StopListReplay()
 {
-    stopAsked.store(true);
+    RaiseListStopFlag();
 }
 
 void BeginListReplay()
 {
-    stopAsked.store(false);
+    LowerListStopFlag();
     noticeGiven = false;
 }
 
 bool ListReplayStopped()
 {
-    return stopAsked.load();
+    return ListStopFlagRaised();
 }
 
 // A wait is polled from its start, so a time below the limit means a new wait: the

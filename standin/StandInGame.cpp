@@ -11,6 +11,7 @@
 #include "GameLog.h"
 #include "GameOutput.h"
 #include "HandMapper.h"
+#include "HelperWindow.h"
 #include "MemoryChurn.h"
 #include "PageLayouts.h"
 #include "ScrambledEntry.h"
@@ -39,12 +40,35 @@ unsigned long long CpuMilliseconds()
     return (k + u) / 10000;
 }
 
+// What the frame now running took from the buffer: how many texts, their bytes, and
+// whether the last ended a line.
+unsigned frameTexts = 0;
+unsigned long frameBytes = 0;
+bool frameEndsLine = true;
+
 // A queued command as the main thread runs it, logged so a test sees the frame loop's
 // order, not only the entry's.
 void RunQueuedCommand(const char* text)
 {
+    const std::size_t length = std::strlen(text);
+    ++frameTexts;
+    frameBytes += length;
+    frameEndsLine = length > 0 && text[length - 1] == '\n';
     LogRanText(text);
     RunConsoleText(text);
+}
+
+// An engine joins the texts a frame finds in its buffer and runs them line by line; a
+// line whose end has not arrived yet runs as a command of its own. So a frame's last
+// text without a line feed is where a line was split.
+void RunFrameCommands()
+{
+    frameTexts = 0;
+    frameBytes = 0;
+    frameEndsLine = true;
+    RunQueuedCommands(RunQueuedCommand);
+    if (frameTexts != 0)
+        LogFrameTexts(frameTexts, frameBytes, frameEndsLine);
 }
 
 // As an engine does, a text that does not fit in the buffer is dropped whole and said.
@@ -70,7 +94,7 @@ const char* RunFrames(unsigned long exitAfterMs)
     for (;;) {
         if (!PumpGameMessages())
             return "closed";
-        RunQueuedCommands(RunQueuedCommand);
+        RunFrameCommands();
         FlushRanText();
         if (QuitRequested())
             return "quit";
@@ -98,6 +122,8 @@ bool PrepareGame(const StandInOptions& options)
     Say("stand-in game: entry %p, Four Delta One entry %p", StandInScannedEntry,
         StandInFourDeltaOneEntry);
     OpenGameWindow();
+    if (options.helperWindow)
+        OpenHelperWindow();
     ReportSlowFrames(LogSlowFrame);
     PumpGameMessages();
     if (options.churn) {
@@ -190,6 +216,7 @@ int main(int argc, char** argv)
     if (options.frameMs != 0)
         SetFrameMs(static_cast<unsigned>(options.frameMs));
     SetMapLoadMs(static_cast<unsigned>(options.mapLoadMs));
+    SetVideoRestartMs(static_cast<unsigned>(options.restartMs));
 
     if (!PrepareGame(options))
         return 2;

@@ -14,7 +14,7 @@ static void Usage()
              " [--dump-console FILE] [--module2 DLL] [--hand-map DLL] [--hand-map-rwx DLL]"
              " [--reserve-module-base] [--churn] [--command-buffer BYTES] [--frame-ms N]"
              " [--stall-ms N] [--ran-to FILE] [--shrinking-view FILE]"
-             " [--scrambled-entry MS]");
+             " [--scrambled-entry MS] [--helper-window] [--restart-ms N]");
 }
 
 struct TextSwitch {
@@ -40,6 +40,7 @@ static const NumberSwitch NumberSwitches[] = {
     {"--command-buffer", &StandInOptions::commandBufferBytes},
     {"--frame-ms", &StandInOptions::frameMs},
     {"--stall-ms", &StandInOptions::mapLoadMs},
+    {"--restart-ms", &StandInOptions::restartMs},
 };
 
 struct FlagSwitch {
@@ -53,6 +54,7 @@ static const FlagSwitch FlagSwitches[] = {
     {"--decoys", &StandInOptions::decoys},
     {"--free-after-load", &StandInOptions::freeAfterLoad},
     {"--churn", &StandInOptions::churn},
+    {"--helper-window", &StandInOptions::helperWindow},
 };
 
 // True when the switch at argv[*i] is one of the tables'; its value, if it takes one,

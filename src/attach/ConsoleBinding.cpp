@@ -1,16 +1,22 @@
 // Gives the module a console and streams of its own on it, and leaves the game's
 // standard handles and its run-time's standard streams as the game had them.
 #include "attach/ConsoleBinding.h"
+#include "lists/ListReplayWatch.h"
 
 #include <windows.h>
 
 #include <fcntl.h>
 #include <io.h>
 
-// Ctrl+C and Ctrl+Break in our console would otherwise end the whole game.
+// Ctrl+C and Ctrl+Break in our console would otherwise end the whole game. They stop
+// a list being replayed (on this handler's own thread: the replay sees it at its next
+// frame wait); at the prompt they do nothing.
 static BOOL WINAPI SwallowBreakKeys(DWORD event)
 {
-    return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
+        return FALSE;
+    StopListReplay();
+    return TRUE;
 }
 
 static const DWORD StandardHandleIds[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE,

@@ -16,6 +16,9 @@
 #include "ScrambledEntry.h"
 #include "ShrinkingView.h"
 #include "StandInOptions.h"
+#ifdef STANDIN_SYSTEM_DLL_CALLS
+#include "SystemDllCalls.h"
+#endif
 
 #include <windows.h>
 
@@ -190,6 +193,9 @@ int main(int argc, char** argv)
     if (options.frameMs != 0)
         SetFrameMs(static_cast<unsigned>(options.frameMs));
     SetMapLoadMs(static_cast<unsigned>(options.mapLoadMs));
+#ifdef STANDIN_SYSTEM_DLL_CALLS
+    CallSystemDlls();
+#endif
 
     if (!PrepareGame(options))
         return 2;

@@ -5,15 +5,16 @@
 
 #include <windows.h>
 
-#include <atomic>
-
 // The real DLL's file name in the system folder, one per build ("dinput8.dll").
 extern const wchar_t SystemDllName[];
+
+// Where one export's address is kept once looked up, shared by every calling thread.
+typedef void* volatile ExportSlot;
 
 // The address of one of the real DLL's exports, loaded and looked up on the first call
 // and kept in the caller's slot; null when the real DLL or the export is missing (the
 // last error then says why). Safe from any thread at any time after the proxy's load.
-FARPROC SystemDllExport(const char* name, std::atomic<FARPROC>* slot);
+FARPROC SystemDllExport(const char* name, ExportSlot* slot);
 
 // The proxy's own module.
 HMODULE DropInModule();
@@ -27,7 +28,7 @@ void StartModuleLoadThread();
 #define DROPIN_FORWARD(RESULT, FAILURE, NAME, PARAMETERS, ARGUMENTS)                   \
     extern "C" RESULT WINAPI Forward##NAME PARAMETERS                                  \
     {                                                                                  \
-        static std::atomic<FARPROC> slot{nullptr};                                     \
+        static ExportSlot slot = nullptr;                                              \
         using Real = RESULT(WINAPI*) PARAMETERS;                                       \
         const FARPROC proc = SystemDllExport(#NAME, &slot);                            \
         if (proc == nullptr)                                                           \

@@ -90,9 +90,11 @@ static DWORD WINAPI LoadModuleWhenGameIsUp(LPVOID)
     // Loaded by a program from elsewhere (by full path): only a pass-through there.
     if (CompareStringOrdinal(folder, -1, program, -1, TRUE) != CSTR_EQUAL)
         return 0;
-    if (std::wcslen(folder) + std::wcslen(ModuleFileName) >= MAX_PATH)
+    const size_t folderLength = std::wcslen(folder);
+    const size_t nameLength = std::wcslen(ModuleFileName);
+    if (folderLength + nameLength >= MAX_PATH)
         return 0;
-    std::wcscat(folder, ModuleFileName);
+    std::wmemcpy(folder + folderLength, ModuleFileName, nameLength + 1);
     if (GetFileAttributesW(folder) == INVALID_FILE_ATTRIBUTES) {
         Say(L"no module at", folder);
         return 0;
@@ -108,10 +110,10 @@ static DWORD WINAPI LoadModuleWhenGameIsUp(LPVOID)
 void StartModuleLoadThread()
 {
     // Pinned, so that a game that frees the DLL (loaded for a moment to create its
-    // input) does not take the thread's code away.
+    // input) does not take the thread's code away. (SystemDllName: an address in it.)
     HMODULE pinned = nullptr;
     if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
-                            reinterpret_cast<LPCWSTR>(&LoadModuleWhenGameIsUp), &pinned))
+                            SystemDllName, &pinned))
         return;
     const HANDLE thread = CreateThread(nullptr, 0, LoadModuleWhenGameIsUp, nullptr, 0, nullptr);
     if (thread != nullptr)

@@ -7,14 +7,20 @@
 
 #include <cwchar>
 
-static std::atomic<HMODULE> systemDll{nullptr};
+static void* volatile systemDll = nullptr;
+
+// A read of a slot another thread may be filling, after that thread's writes.
+static void* ReadSlot(void* volatile* slot)
+{
+    return InterlockedCompareExchangePointer(const_cast<void**>(slot), nullptr, nullptr);
+}
 
 HMODULE DropInModule()
 {
-    HMODULE self = nullptr;
+    HMODULE self = nullptr;  // the module that holds SystemDllName
     GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
                            GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&systemDll), &self);
+                       SystemDllName, &self);
     return self;
 }
 
@@ -22,17 +28,18 @@ HMODULE DropInModule()
 // extra reference back.
 static HMODULE LoadSystemDll()
 {
-    HMODULE known = systemDll.load();
+    HMODULE known = static_cast<HMODULE>(ReadSlot(&systemDll));
     if (known != nullptr)
         return known;
     wchar_t path[MAX_PATH];
-    const UINT length = GetSystemDirectoryW(path, MAX_PATH);
-    if (length == 0 || length + 1 + std::wcslen(SystemDllName) >= MAX_PATH) {
+    const size_t length = GetSystemDirectoryW(path, MAX_PATH);
+    const size_t nameLength = std::wcslen(SystemDllName);
+    if (length == 0 || length + 1 + nameLength >= MAX_PATH) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return nullptr;
     }
     path[length] = L'\\';
-    std::wcscpy(path + length + 1, SystemDllName);
+    std::wmemcpy(path + length + 1, SystemDllName, nameLength + 1);
     HMODULE loaded = LoadLibraryW(path);
     if (loaded == nullptr)
         return nullptr;
@@ -42,17 +49,17 @@ static HMODULE LoadSystemDll()
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    HMODULE expected = nullptr;
-    if (!systemDll.compare_exchange_strong(expected, loaded)) {
+    void* earlier = InterlockedCompareExchangePointer(const_cast<void**>(&systemDll), loaded, nullptr);
+    if (earlier != nullptr) {
         FreeLibrary(loaded);
-        return expected;
+        return static_cast<HMODULE>(earlier);
     }
     return loaded;
 }
 
-FARPROC SystemDllExport(const char* name, std::atomic<FARPROC>* slot)
+FARPROC SystemDllExport(const char* name, ExportSlot* slot)
 {
-    const FARPROC known = slot->load();
+    const FARPROC known = reinterpret_cast<FARPROC>(reinterpret_cast<UINT_PTR>(ReadSlot(slot)));
     if (known != nullptr)
         return known;
     const HMODULE dll = LoadSystemDll();
@@ -60,6 +67,7 @@ FARPROC SystemDllExport(const char* name, std::atomic<FARPROC>* slot)
         return nullptr;
     const FARPROC proc = GetProcAddress(dll, name);
     if (proc != nullptr)
-        slot->store(proc);
+        InterlockedExchangePointer(const_cast<void**>(slot),
+                                   reinterpret_cast<void*>(reinterpret_cast<UINT_PTR>(proc)));
     return proc;
 }

@@ -5,8 +5,9 @@
 # override Steam's launch option sets. The game imports that DLL and calls it at start.
 # The console opens, typed lines reach the game and its frame loop, the game's own
 # calls give what the system's DLL gives, a game with a start-up stub still gets the
-# module once its window is up, a folder without the module leaves the game alone, and
-# after quit nothing of the prefix is left.
+# module once its window is up, so does a game that loads the DLL for a moment and frees
+# it, a folder without the module leaves the game alone, and after quit nothing of the
+# prefix is left.
 source "$(dirname "$0")/lib.sh" "$1"
 source "$(dirname "$0")/window_lib.sh"
 
@@ -48,8 +49,13 @@ cd "$folder"
 
 # start_game ARGS...: the game as Steam starts it, from its folder with the override.
 start_game() {
+    start_program iw5sp.exe "$@"
+}
+start_program() {
+    local program=$1
+    shift
     rm -f game.log
-    WINEDLLOVERRIDES=$override wine iw5sp.exe --log game.log --exit-after-ms 90000 "$@" \
+    WINEDLLOVERRIDES=$override wine "$program" --log game.log --exit-after-ms 90000 "$@" \
         >game.out 2>&1 </dev/null &
     GAME_PID=$!
 }
@@ -113,3 +119,15 @@ type_line 'g_speed 640'
 wait_for_log "ran 0 $(hex 'g_speed 640') lock=[0-9]*"
 pass "$name.dll: a game with a start-up stub got the module once its window was up"
 expect_nothing_left "$name.dll with a start-up stub"
+pass "$name.dll with a start-up stub: after quit nothing of the prefix is left"
+
+# 4. A game that loads the DLL by itself for a moment and frees it again, before the
+# drop-in's thread has run: the drop-in stays, and the module comes in.
+cp "$GUI_GAME_EXE" "$folder/iw5mp.exe"
+start_program iw5mp.exe --module "$(windows_path "$folder")\\$name.dll" --free-after-load
+find_console_window
+grep -qx 'freed' game.log || fail "the game did not free $name.dll"
+type_line 'g_speed 660'
+wait_for_log "ran 0 $(hex 'g_speed 660') lock=[0-9]*"
+pass "$name.dll loaded and freed by the game: the module came in"
+expect_nothing_left "$name.dll loaded and freed by the game"

@@ -6,8 +6,8 @@
 # The console opens, typed lines reach the game and its frame loop, the game's own
 # calls give what the system's DLL gives, a game with a start-up stub still gets the
 # module once its window is up, so does a game that loads the DLL for a moment and frees
-# it, a folder without the module leaves the game alone, and after quit nothing of the
-# prefix is left.
+# it, a folder without the module leaves the game alone, so does the drop-in in a
+# program from another folder, and after quit nothing of the prefix is left.
 source "$(dirname "$0")/lib.sh" "$1"
 source "$(dirname "$0")/window_lib.sh"
 
@@ -131,3 +131,22 @@ type_line 'g_speed 660'
 wait_for_log "ran 0 $(hex 'g_speed 660') lock=[0-9]*"
 pass "$name.dll loaded and freed by the game: the module came in"
 expect_nothing_left "$name.dll loaded and freed by the game"
+
+# 5. A program from another folder that loads the drop-in by its path is no game of
+# that folder: it gets the calls handed on and no module.
+cd "$GAME_DIR"
+start_program "$WINDOWED_GAME" --module "$(windows_path "$folder")\\$name.dll" --exit-after-ms 5000
+wait_for_log 'loaded'
+# The module would open its window (and make its list files here) at once: the game's
+# window is up already.
+while game_running; do
+    [ "$(console_window_count)" == 0 ] || fail "the module came into a program from another folder"
+    sleep 0.2
+done
+rc=0
+wait "$GAME_PID" || rc=$?
+GAME_PID=""
+[ "$rc" == 3 ] && grep -qx 'exit timeout cpu_ms=[0-9]*' game.log ||
+    fail "the program from another folder did not run its time (exit code $rc)"
+[ ! -e CustomDvars1.txt ] || fail "the module ran in a program from another folder"
+pass "$name.dll in a program from another folder: no module"

@@ -1,10 +1,14 @@
 # The release ZIP a player downloads: `cpack` in the build folder makes
 # DvarConsole-VERSION-win32.zip with the module, the loader (when this build has one),
-# the player's README and an example list file, in one folder.
+# the player's README and an example list file, in one folder, and the drop-in loader
+# under each of its names in drop-in/, for the player to copy beside the game.
 install(FILES "$<TARGET_FILE:DvarConsole>" DESTINATION .)
 if(TARGET DvarConsoleLoader)
     install(FILES "$<TARGET_FILE:DvarConsoleLoader>" DESTINATION .)
 endif()
+foreach(name dinput8 version)
+    install(FILES "$<TARGET_FILE:dropin-${name}>" DESTINATION drop-in)
+endforeach()
 install(FILES "${PROJECT_SOURCE_DIR}/docs/player/README.txt"
     "${PROJECT_SOURCE_DIR}/docs/player/CustomDvars1.txt" DESTINATION .)
 

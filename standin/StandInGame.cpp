@@ -17,6 +17,9 @@
 #include "ScrambledEntry.h"
 #include "ShrinkingView.h"
 #include "StandInOptions.h"
+#ifdef STANDIN_SYSTEM_DLL_CALLS
+#include "SystemDllCalls.h"
+#endif
 
 #include <windows.h>
 
@@ -217,6 +220,9 @@ int main(int argc, char** argv)
         SetFrameMs(static_cast<unsigned>(options.frameMs));
     SetMapLoadMs(static_cast<unsigned>(options.mapLoadMs));
     SetVideoRestartMs(static_cast<unsigned>(options.restartMs));
+#ifdef STANDIN_SYSTEM_DLL_CALLS
+    CallSystemDlls();
+#endif
 
     if (!PrepareGame(options))
         return 2;

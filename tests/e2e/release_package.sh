@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The release ZIP as a player gets it: made by cpack with its checksum, unpacked into a
-# fresh prefix, the module from it run in the stand-in game with the example list file
+# The release ZIP as a player gets it: made by cpack with its checksum (the module, the
+# loader, the drop-in loader under each name in drop-in/), unpacked into a fresh
+# prefix, the module from it run in the stand-in game with the example list file
 # replayed, and the ZIP's loader putting that module into the running windowed game.
 source "$(dirname "$0")/lib.sh" "$1"
 
@@ -24,11 +25,16 @@ unpacked="$WINEPREFIX/drive_c/DvarConsole"
 mkdir -p "$unpacked"
 (cd "$unpacked" && cmake -E tar xf "$zip") || fail "the ZIP does not unpack"
 top="$unpacked/DvarConsole-$version-win32"
-expected="CustomDvars1.txt DvarConsole.dll README.txt"
-[ "${DVARCONSOLE_HAS_LOADER:-0}" == 1 ] && expected="CustomDvars1.txt DvarConsole.dll DvarConsoleLoader.exe README.txt"
-[ "$(cd "$top" && ls | tr '\n' ' ')" == "$expected " ] ||
+expected="CustomDvars1.txt DvarConsole.dll README.txt drop-in/dinput8.dll drop-in/version.dll"
+[ "${DVARCONSOLE_HAS_LOADER:-0}" == 1 ] &&
+    expected="CustomDvars1.txt DvarConsole.dll DvarConsoleLoader.exe README.txt drop-in/dinput8.dll drop-in/version.dll"
+[ "$(cd "$top" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')" == "$expected " ] ||
     fail "the ZIP holds: $(cd "$unpacked" && find . -type f)"
 cmp -s "$top/DvarConsole.dll" "$BUILD_DIR/DvarConsole.dll" || fail "the ZIP's module is not this build's"
+for name in dinput8 version; do
+    cmp -s "$top/drop-in/$name.dll" "$BUILD_DIR/dropin/$name.dll" ||
+        fail "the ZIP's drop-in/$name.dll is not this build's"
+done
 for word in '!load1' 'wine DvarConsoleLoader.exe' 'CustomDvars10.txt' 'sucefully' 'anti-cheat' \
     'SHA-256' 'WINEDLLOVERRIDES="dinput8=n,b" %command%'; do
     grep -qF "$word" "$top/README.txt" || fail "the README does not mention $word"

@@ -59,9 +59,11 @@ stop_prefix() {
     done
 }
 
+# The X server first: stop_prefix would kill it outright (it has the prefix in its
+# environment), and one ended so leaves its files in /tmp.
 cleanup() {
-    stop_prefix
     stop_xvfb
+    stop_prefix
     [ -n "${E2E_KEEP:-}" ] || rm -rf "$E2E_TMP"
 }
 trap cleanup EXIT
@@ -162,7 +164,8 @@ start_xvfb() {
     Xvfb -displayfd "$XVFB_FD" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
     XVFB_PID=$!
     read -r -t 20 -u "$XVFB_FD" XVFB_NUMBER || fail "Xvfb did not start"
-    record_display "$XVFB_NUMBER" "$XVFB_PID"
+    XVFB_SOCKET_INODE=$(x_socket_inode "$XVFB_NUMBER")
+    record_display "$XVFB_NUMBER" "$XVFB_PID" "$XVFB_SOCKET_INODE"
     export DISPLAY=":$XVFB_NUMBER"
 }
 
@@ -174,7 +177,7 @@ stop_xvfb() {
         wait "$XVFB_PID" 2>/dev/null || true
         exec {XVFB_FD}>&-
         local file
-        for file in $(x_leftovers "$XVFB_NUMBER" "$XVFB_PID"); do
+        for file in $(x_leftovers "$XVFB_NUMBER" "$XVFB_PID" "$XVFB_SOCKET_INODE"); do
             rm -f "$file"
         done
     fi

@@ -19,23 +19,29 @@ suite_run_folder() {
     echo "${runs[0]}"
 }
 
-# record_display NUMBER PID: an X server this run started, for the last check.
-record_display() {
-    [ -n "${E2E_SUITE_DIR:-}" ] || return 0
-    echo "$1 $2" >>"$(suite_run_folder)/displays"
+# x_socket_inode NUMBER: the inode of display NUMBER's socket file, or "none". A server
+# makes the file anew when it starts, so the inode tells one server's file from another's.
+x_socket_inode() {
+    stat -c %i "/tmp/.X11-unix/X$1" 2>/dev/null || echo none
 }
 
-# x_leftovers NUMBER PID: the socket and lock files of display NUMBER that are still
-# there although its server PID has ended; an X server ended hard leaves them. The lock
-# names the server that holds the display, so files of a later server on the same
-# number (another user's) are not listed.
+# record_display NUMBER PID INODE: an X server this run started, for the last check.
+record_display() {
+    [ -n "${E2E_SUITE_DIR:-}" ] || return 0
+    echo "$1 $2 $3" >>"$(suite_run_folder)/displays"
+}
+
+# x_leftovers NUMBER PID INODE: the socket and lock files that the X server PID made for
+# display NUMBER and left behind, as one ended hard does. The socket is that server's
+# when it is the same file (INODE), the lock when it names PID; a later server's files on
+# the same number (another user's) are not listed.
 x_leftovers() {
-    local number=$1 pid=$2 lock="/tmp/.X$1-lock" holder=""
+    local number=$1 pid=$2 inode=$3 lock="/tmp/.X$1-lock" holder=""
     kill -0 "$pid" 2>/dev/null && return 0
     if [ -e "$lock" ]; then
         read -r holder <"$lock" 2>/dev/null || true
-        [ "$holder" == "$pid" ] || return 0
-        echo "$lock"
+        [ "$holder" != "$pid" ] || echo "$lock"
     fi
-    [ ! -e "/tmp/.X11-unix/X$number" ] || echo "/tmp/.X11-unix/X$number"
+    [ "$inode" == none ] || [ "$(x_socket_inode "$number")" != "$inode" ] ||
+        echo "/tmp/.X11-unix/X$number"
 }

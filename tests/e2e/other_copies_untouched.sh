@@ -23,11 +23,13 @@ kill -0 "$other_copy" 2>/dev/null || fail "cannot run a process in another root 
 [ "$(tr '\0' '\n' <"/proc/$other_copy/environ" | grep -x "WINEPREFIX=.*")" == "WINEPREFIX=$WINEPREFIX" ] ||
     fail "the other root's process does not have this test's prefix"
 
-for folder in "$WINEPREFIX" "$E2E_RUN_DIR"; do
-    mapfile -t listed < <(prefix_processes "$folder")
-    [ "${listed[*]}" == "$ours" ] ||
-        fail "processes of $folder: \"${listed[*]}\", not this root's one: $ours (the other root's: $other_copy)"
-done
+# The test's prefix, and the run's folder, where the other tests' processes are listed too.
+mapfile -t listed < <(prefix_processes "$WINEPREFIX")
+[ "${listed[*]}" == "$ours" ] ||
+    fail "processes of the prefix: \"${listed[*]}\", not this root's one: $ours (the other root's: $other_copy)"
+mapfile -t listed < <(prefix_processes "$E2E_RUN_DIR")
+[[ " ${listed[*]} " == *" $ours "* ]] || fail "the run's folder: this root's process $ours is not listed"
+[[ " ${listed[*]} " != *" $other_copy "* ]] || fail "the run's folder: the other root's process is listed"
 pass "the processes of the prefix are this root's only"
 
 stop_prefix

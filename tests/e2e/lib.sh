@@ -164,8 +164,8 @@ start_xvfb() {
     Xvfb -displayfd "$XVFB_FD" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
     XVFB_PID=$!
     read -r -t 20 -u "$XVFB_FD" XVFB_NUMBER || fail "Xvfb did not start"
-    XVFB_SOCKET_INODE=$(x_socket_inode "$XVFB_NUMBER")
-    record_display "$XVFB_NUMBER" "$XVFB_PID" "$XVFB_SOCKET_INODE"
+    XVFB_SOCKET_ID=$(x_socket_id "$XVFB_NUMBER")
+    record_display "$XVFB_NUMBER" "$XVFB_PID" "$XVFB_SOCKET_ID"
     export DISPLAY=":$XVFB_NUMBER"
 }
 
@@ -177,7 +177,7 @@ stop_xvfb() {
         wait "$XVFB_PID" 2>/dev/null || true
         exec {XVFB_FD}>&-
         local file
-        for file in $(x_leftovers "$XVFB_NUMBER" "$XVFB_PID" "$XVFB_SOCKET_INODE"); do
+        for file in $(x_leftovers "$XVFB_NUMBER" "$XVFB_PID" "$XVFB_SOCKET_ID"); do
             rm -f "$file"
         done
     fi

@@ -72,8 +72,8 @@ done
 
 x_files=()
 if [ -f "$run/displays" ]; then
-    while read -r number pid inode; do
-        mapfile -t -O "${#x_files[@]}" x_files < <(x_leftovers "$number" "$pid" "$inode")
+    while read -r number pid socket_id; do
+        mapfile -t -O "${#x_files[@]}" x_files < <(x_leftovers "$number" "$pid" "$socket_id")
     done <"$run/displays"
 fi
 

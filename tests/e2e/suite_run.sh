@@ -19,29 +19,41 @@ suite_run_folder() {
     echo "${runs[0]}"
 }
 
-# x_socket_inode NUMBER: the inode of display NUMBER's socket file, or "none". A server
-# makes the file anew when it starts, so the inode tells one server's file from another's.
-x_socket_inode() {
-    stat -c %i "/tmp/.X11-unix/X$1" 2>/dev/null || echo none
+# x_socket_id NUMBER: display NUMBER's socket file as its inode and change time, or
+# "none". A server makes the file anew when it starts; an inode number alone can come
+# back for a later server's file.
+x_socket_id() {
+    stat -c '%i-%.9Z' "/tmp/.X11-unix/X$1" 2>/dev/null || echo none
 }
 
-# record_display NUMBER PID INODE: an X server this run started, for the last check.
+# A process listens on display NUMBER's socket file.
+x_socket_served() {
+    local line
+    while read -r line; do
+        [[ $line == *" /tmp/.X11-unix/X$1" ]] && return 0
+    done </proc/net/unix
+    return 1
+}
+
+# record_display NUMBER PID SOCKET_ID: an X server this run started, for the last check.
 record_display() {
     [ -n "${E2E_SUITE_DIR:-}" ] || return 0
     echo "$1 $2 $3" >>"$(suite_run_folder)/displays"
 }
 
-# x_leftovers NUMBER PID INODE: the socket and lock files that the X server PID made for
-# display NUMBER and left behind, as one ended hard does. The socket is that server's
-# when it is the same file (INODE), the lock when it names PID; a later server's files on
-# the same number (another user's) are not listed.
+# x_leftovers NUMBER PID SOCKET_ID: the socket and lock files that the X server PID made
+# for display NUMBER and left behind, as one ended hard does. The socket is that server's
+# when it is the same file (SOCKET_ID) and nothing listens on it, the lock when it names
+# PID; a later server's files on the same number (another user's) are never listed.
 x_leftovers() {
-    local number=$1 pid=$2 inode=$3 lock="/tmp/.X$1-lock" holder=""
+    local number=$1 pid=$2 socket_id=$3 lock="/tmp/.X$1-lock" holder=""
     kill -0 "$pid" 2>/dev/null && return 0
     if [ -e "$lock" ]; then
         read -r holder <"$lock" 2>/dev/null || true
         [ "$holder" != "$pid" ] || echo "$lock"
     fi
-    [ "$inode" == none ] || [ "$(x_socket_inode "$number")" != "$inode" ] ||
+    if [ "$socket_id" != none ] && [ "$(x_socket_id "$number")" == "$socket_id" ] &&
+        ! x_socket_served "$number"; then
         echo "/tmp/.X11-unix/X$number"
+    fi
 }

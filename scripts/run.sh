@@ -33,7 +33,8 @@ own_prefix=""
 [ -n "${WINEPREFIX:-}" ] || own_prefix=1
 export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# No Mono or Gecko prompts, and no menu entries or file associations in the home folder.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=};winemenubuilder.exe=d"
 
 # A new prefix takes Wine about ten seconds to set up, and it says so at length: do
 # that first, quietly, so the game's session starts clean.
@@ -54,6 +55,13 @@ finish() {
     [ -n "$own_prefix" ] || return 0
     wineserver -k >/dev/null 2>&1 || true
     timeout 30 wineserver -w >/dev/null 2>&1 || true
+    # Debian's Wine keeps the server's folder (wine-XXXXXX, named in the prefix) in the
+    # temporary folder after the server exits; it makes it anew at the next start.
+    local folder
+    folder=$(cat "$WINEPREFIX/wineserver" 2>/dev/null || true)
+    if [[ $folder == wine-?????? ]] && [ -d "${TMPDIR:-/tmp}/$folder" ]; then
+        rm -rf "${TMPDIR:-/tmp}/${folder:?}"
+    fi
 }
 trap finish EXIT
 

@@ -16,7 +16,6 @@ proxy="$BUILD_DIR/dropin/$name.dll"
 [ -f "$proxy" ] || fail "no drop-in loader at $proxy"
 game_exe="$BUILD_DIR/standin/standin-game-gui-dropin$GAME_RUNTIME.exe"
 [ -f "$game_exe" ] || fail "no stand-in that imports $name.dll at $game_exe"
-export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
 override="$WINEDLLOVERRIDES;$name=n,b"
 
 # What the game's calls give with the system's own DLLs: the game alone in a folder,

@@ -49,9 +49,10 @@ static bool RunsUnderWine()
 }
 
 // A console that is a Unix terminal's: Wine's console host runs it in its terminal mode,
-// where the terminal draws the text, so the console has no font (0 by 0). Every console
-// Wine shows in a window of its own has one, hidden window or not.
-static bool ConsoleIsTerminals()
+// where the terminal draws the text, so the console has no font (0 by 0). A console Wine
+// shows in a window has one (8 by 16), its window hidden or not; so has the console a
+// windowed game makes itself with AllocConsole, the only way it gets one.
+static bool IsUnixTerminalConsole()
 {
     if (!RunsUnderWine())
         return false;
@@ -59,10 +60,10 @@ static bool ConsoleIsTerminals()
     if (screen == INVALID_HANDLE_VALUE)
         return false;
     CONSOLE_FONT_INFO font;
-    const bool terminals = GetCurrentConsoleFont(screen, FALSE, &font) &&
-                           font.dwFontSize.X == 0 && font.dwFontSize.Y == 0;
+    const bool fontless = GetCurrentConsoleFont(screen, FALSE, &font) &&
+                          font.dwFontSize.X == 0 && font.dwFontSize.Y == 0;
     CloseHandle(screen);
-    return terminals;
+    return fontless;
 }
 
 // A windowed game never inherits a console on Windows: one it has, it made itself (under
@@ -76,7 +77,7 @@ static bool ConsoleIsTerminals()
 // afterwards shows in the new window. Output it sends to a file or a pipe stays there.)
 static bool LeaveTerminalConsole(const HANDLE* gameHandles, bool windowedGame)
 {
-    if (!windowedGame || !ConsoleIsTerminals())
+    if (!windowedGame || !IsUnixTerminalConsole())
         return false;
     ProtectFromClose(gameHandles, 3, true);
     FreeConsole();

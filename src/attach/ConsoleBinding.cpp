@@ -1,5 +1,6 @@
 // Gives the module a console and streams of its own on it, and leaves the game's
-// standard handles and its run-time's standard streams as the game had them.
+// standard handles and its run-time's standard streams as the game had them. A console
+// the game has is the module's too, save a Unix terminal's in a windowed game.
 #include "attach/ConsoleBinding.h"
 
 #include <windows.h>
@@ -67,14 +68,15 @@ static bool IsUnixTerminalConsole()
 }
 
 // A windowed game never inherits a console on Windows: one it has, it made itself (under
-// Windows Terminal its window is never visible), and it is used as it is. Under Wine a
-// windowed game started from a terminal is attached to that terminal. There the module
-// would print into the player's shell, and a game run in the background would be
-// stopped by the terminal as soon as it read. So the module leaves that console, and
-// only that one, and opens its own. FreeConsole may close the standard handles it made
-// for the process, which the game's run-time holds, so they are kept open. (Wine's
-// console handles follow the process's console: what the game writes to its console
-// afterwards shows in the new window. Output it sends to a file or a pipe stays there.)
+// Windows Terminal its window is never visible), and it is used as it is. Wine 8 attaches
+// a windowed game started from a terminal to that terminal (Wine 10 gives it no console,
+// and AllocConsole opens the module's window at once). There the module would print
+// into the player's shell, and a game run in the background would be stopped by the
+// terminal as soon as it read. So the module leaves that console, and only that one, and
+// opens its own. FreeConsole may close the standard handles it made for the process,
+// which the game's run-time holds, so they are kept open. (Wine's console handles follow
+// the process's console: what the game writes to its console afterwards shows in the new
+// window. Output it sends to a file or a pipe stays there.)
 static bool LeaveTerminalConsole(const HANDLE* gameHandles, bool windowedGame)
 {
     if (!windowedGame || !IsUnixTerminalConsole())

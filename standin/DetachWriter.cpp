@@ -18,11 +18,11 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
     const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
     if (!WriteFile(output, DetachLine, sizeof DetachLine - 1, &written, nullptr)) {
         // Said on standard error, which may still work, so a test sees why.
-        char why[96];
-        const int length = wsprintfA(why, "[game] detach writer: WriteFile failed, error %lu\n",
-                                     GetLastError());
-        WriteFile(GetStdHandle(STD_ERROR_HANDLE), why, static_cast<DWORD>(length), &written,
-                  nullptr);
+        char why[] = "[game] detach writer: WriteFile failed, error 0000000000\n";
+        DWORD error = GetLastError();
+        for (char* digit = why + sizeof why - 3; error != 0; error /= 10)
+            *digit-- = static_cast<char>('0' + error % 10);
+        WriteFile(GetStdHandle(STD_ERROR_HANDLE), why, sizeof why - 1, &written, nullptr);
     }
     return TRUE;
 }

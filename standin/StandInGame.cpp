@@ -13,6 +13,7 @@
 #include "HandMapper.h"
 #include "HelperWindow.h"
 #include "MemoryChurn.h"
+#include "OwnConsole.h"
 #include "PageLayouts.h"
 #include "ScrambledEntry.h"
 #include "ShrinkingView.h"
@@ -138,6 +139,13 @@ bool PrepareGame(const StandInOptions& options)
     }
     if (options.shrinkingView != nullptr && !PrepareShrinkingView(options.shrinkingView, LogEvent))
         return false;
+    // The game's own DLL and console come before any module, as a game's own do.
+    if (options.detachWriter != nullptr && LoadLibraryA(options.detachWriter) == nullptr) {
+        SayError("could not load %s (error %lu)", options.detachWriter, GetLastError());
+        return false;
+    }
+    if (options.ownConsole && !OpenOwnConsole())
+        return false;
     if (options.module != nullptr) {
         HMODULE loaded = LoadLibraryA(options.module);
         if (loaded == nullptr) {
@@ -236,6 +244,8 @@ int main(int argc, char** argv)
         Sleep(200);  // let the module finish writing its acknowledgement of "quit"
         DumpConsoleScreen(options.consoleDump);
     }
+    if (options.ownConsole)
+        LogOwnConsoleAtEnd();
     char line[96];
     if (options.churn) {
         std::snprintf(line, sizeof line, "churn cycles=%lu", MemoryChurnCycles());

@@ -8,6 +8,8 @@ struct StandInOptions {
     bool handMapRwx = false;
     bool reserveModuleBase = false;
     const char* consoleDump = nullptr;     // --dump-console: the console screen at the end
+    const char* detachWriter = nullptr;    // --detach-writer: a DLL of the game's, loaded first
+    bool ownConsole = false;               // --own-console: a console the game makes itself
     const char* logPath = nullptr;         // --log
     const char* ranTextPath = nullptr;     // --ran-to
     unsigned long exitAfterMs = 0;         // --exit-after-ms; 0: until quit or close

@@ -16,11 +16,13 @@ esac
 GAME_EXE="$BUILD_DIR/standin/standin-game$GAME_RUNTIME.exe"
 GUI_GAME_EXE="$BUILD_DIR/standin/standin-game-gui$GAME_RUNTIME.exe"
 
-E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/dvarconsole-e2e.XXXXXX")
-# Wine keeps a wine-XXXXXX folder for each prefix's server in TMPDIR and leaves it
-# behind; here it goes with the rest of the test's files.
-export TMPDIR="$E2E_TMP/tmp"
-mkdir -p "$TMPDIR"
+# The suite's folder (E2E_SUITE_DIR, set by ctest) holds one folder per test.
+mkdir -p "${E2E_SUITE_DIR:=$BUILD_DIR/e2e-tmp}"
+E2E_TMP=$(mktemp -d "$E2E_SUITE_DIR/dvarconsole-e2e.XXXXXX")
+# Wine runs without TMPDIR: Debian's Wine 10 crashes at every start when TMPDIR is set
+# and /run/user/UID does not exist (it frees the variable's text). Its server folder
+# then goes to /tmp or /run/user/UID, and the cleanup takes it away.
+unset TMPDIR
 export WINEPREFIX="$E2E_TMP/prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko prompts in a fresh prefix
@@ -55,8 +57,21 @@ stop_prefix() {
     done
 }
 
+# remove_server_folder: takes away the folder of the stopped prefix's server. Debian's
+# Wine names it in the prefix's file "wineserver" (wine-XXXXXX under /tmp); other
+# builds use server-DEV-INODE (the prefix's, in hex) under a folder of the user's.
+remove_server_folder() {
+    local name server
+    name=$(cat "$WINEPREFIX/wineserver" 2>/dev/null) || name=
+    [[ $name =~ ^wine-[A-Za-z0-9]{6}$ ]] && rm -rf "/tmp/$name"
+    server=server-$(stat -c '%D' "$WINEPREFIX" 2>/dev/null)-$(printf '%x' "$(stat -c '%i' "$WINEPREFIX" 2>/dev/null)")
+    rm -rf "/tmp/.wine-$(id -u)/$server" "/run/user/$(id -u)/wine/$server"
+    return 0
+}
+
 cleanup() {
     stop_prefix
+    remove_server_folder
     stop_xvfb
     [ -n "${E2E_KEEP:-}" ] || rm -rf "$E2E_TMP"
 }

@@ -6,6 +6,8 @@
 # with the command's exit code. Every mount is undone and every process left in the
 # root is ended, however the script ends. Needs root (debootstrap, mount, chroot).
 # Usage: bash scripts/debian13.sh [COMMAND...]    (default: bash scripts/test.sh)
+# DEBIAN13_REUSE=1 keeps the root of the last run (its packages and /src/build) and only
+# copies the checkout in again: quicker while developing, no longer a fresh system.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work="$root/build/debian13"
@@ -78,16 +80,21 @@ trap 'exit 143' TERM
 # A fresh root every run. Nothing may be mounted in the old one when it is deleted, and
 # the deletion stays on its own file system.
 release_root
-rm -rf --one-file-system "$work"
-mkdir -p "$work"
-include=()
-[[ $mirror != https://* ]] || include=(--include=ca-certificates)
-echo "Making a Debian 13 root in $new_root (about half a minute; log in $work/debootstrap.log)"
-if ! debootstrap --variant=minbase "${include[@]}" trixie "$new_root" "$mirror" \
-        </dev/null >"$work/debootstrap.log" 2>&1; then
-    tail -n 20 "$work/debootstrap.log"
-    echo "debian13.sh: debootstrap failed; its output is in $work/debootstrap.log" >&2
-    exit 1
+if [ -n "${DEBIAN13_REUSE:-}" ] && [ -f "$work/made" ]; then
+    echo "Reusing the Debian 13 root in $new_root"
+else
+    rm -rf --one-file-system "$work"
+    mkdir -p "$work"
+    include=()
+    [[ $mirror != https://* ]] || include=(--include=ca-certificates)
+    echo "Making a Debian 13 root in $new_root (about half a minute; log in $work/debootstrap.log)"
+    if ! debootstrap --variant=minbase "${include[@]}" trixie "$new_root" "$mirror" \
+            </dev/null >"$work/debootstrap.log" 2>&1; then
+        tail -n 20 "$work/debootstrap.log"
+        echo "debian13.sh: debootstrap failed; its output is in $work/debootstrap.log" >&2
+        exit 1
+    fi
+    touch "$work/made"
 fi
 
 # What the root needs from the machine: name resolution for apt, and no services

@@ -99,7 +99,7 @@ fi
 
 # What the root needs from the machine: name resolution for apt, and no services
 # started by the packages that the test command installs.
-cat /etc/resolv.conf >"$new_root/etc/resolv.conf"
+[ ! -e /etc/resolv.conf ] || cat /etc/resolv.conf >"$new_root/etc/resolv.conf"
 printf '#!/bin/sh\nexit 101\n' >"$new_root/usr/sbin/policy-rc.d"
 chmod +x "$new_root/usr/sbin/policy-rc.d"
 

@@ -35,6 +35,10 @@ export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 # No Mono or Gecko prompts, and no menu entries or file associations in the home folder.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=};winemenubuilder.exe=d"
+# Debian's Wine 10 crashes at every start when TMPDIR is set and /run/user/UID does not
+# exist (a root shell, a container): Wine runs without it and keeps its server's folder
+# in /tmp.
+unset TMPDIR
 
 # A new prefix takes Wine about ten seconds to set up, and it says so at length: do
 # that first, quietly, so the game's session starts clean.
@@ -59,8 +63,8 @@ finish() {
     # temporary folder after the server exits; it makes it anew at the next start.
     local folder
     folder=$(cat "$WINEPREFIX/wineserver" 2>/dev/null || true)
-    if [[ $folder == wine-?????? ]] && [ -d "${TMPDIR:-/tmp}/$folder" ]; then
-        rm -rf "${TMPDIR:-/tmp}/${folder:?}"
+    if [[ $folder == wine-?????? ]] && [ -d "/tmp/$folder" ]; then
+        rm -rf "/tmp/${folder:?}"
     fi
 }
 trap finish EXIT

@@ -19,10 +19,10 @@ GUI_GAME_EXE="$BUILD_DIR/standin/standin-game-gui$GAME_RUNTIME.exe"
 source "$(dirname "${BASH_SOURCE[0]}")/suite_run.sh"
 E2E_RUN_DIR=$(suite_run_folder)
 E2E_TMP=$(mktemp -d "$E2E_RUN_DIR/dvarconsole-e2e.XXXXXX")
-# Wine keeps a wine-XXXXXX folder for each prefix's server in TMPDIR and leaves it
-# behind; here it goes with the rest of the test's files.
-export TMPDIR="$E2E_TMP/tmp"
-mkdir -p "$TMPDIR"
+# Wine runs without TMPDIR: Debian's Wine 10 crashes at every start when TMPDIR is set
+# and /run/user/UID does not exist (it frees the variable's text). Its server folder
+# then goes to /tmp or /run/user/UID, and the cleanup takes it away.
+unset TMPDIR
 export WINEPREFIX="$E2E_TMP/prefix"
 export WINEDEBUG=-all
 # No Mono or Gecko prompts in a fresh prefix, and no menu entries or file associations
@@ -59,11 +59,24 @@ stop_prefix() {
     done
 }
 
+# remove_server_folder: takes away the folder of the stopped prefix's server. Debian's
+# Wine names it in the prefix's file "wineserver" (wine-XXXXXX under /tmp); other
+# builds use server-DEV-INODE (the prefix's, in hex) under a folder of the user's.
+remove_server_folder() {
+    local name server
+    name=$(cat "$WINEPREFIX/wineserver" 2>/dev/null) || name=
+    [[ $name =~ ^wine-[A-Za-z0-9]{6}$ ]] && rm -rf "/tmp/$name"
+    server=server-$(stat -c '%D' "$WINEPREFIX" 2>/dev/null)-$(printf '%x' "$(stat -c '%i' "$WINEPREFIX" 2>/dev/null)")
+    rm -rf "/tmp/.wine-$(id -u)/$server" "/run/user/$(id -u)/wine/$server"
+    return 0
+}
+
 # The X server first: stop_prefix would kill it outright (it has the prefix in its
 # environment), and one ended so leaves its files in /tmp.
 cleanup() {
     stop_xvfb
     stop_prefix
+    remove_server_folder
     [ -n "${E2E_KEEP:-}" ] || rm -rf "$E2E_TMP"
 }
 trap cleanup EXIT

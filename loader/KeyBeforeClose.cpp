@@ -46,6 +46,9 @@ void WaitForKeyIfAlone()
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     if (!AloneInOwnConsoleWindow(input))
         return;
+    // The title says it too, for a player who comes back from the game to a window
+    // among others.
+    SetConsoleTitleW(L"DvarConsoleLoader: press a key to close this window");
     PrintInfo(L"Press a key to close this window.");
     FlushConsoleInputBuffer(input);  // keys pressed while it waited for the game
     for (;;) {

@@ -4,7 +4,8 @@
 # it, and keeps its window open after its last line until a key is pressed (a modifier
 # key alone does not count); its exit code is kept, a failure's too. Started the same
 # way with its input from NUL, or run in a terminal (a tmux pane: Wine's console there
-# has the loader alone in it too), it ends at once, as a script needs, also after Ctrl+C.
+# has the loader alone in it too), or from a command prompt, it ends at once, as a
+# script needs, also after Ctrl+C.
 source "$(dirname "$0")/lib.sh" "$1"
 start_xvfb
 TMUX_SOCKET="$E2E_TMP/tmux.socket"  # goes with the test's folder
@@ -140,6 +141,12 @@ expect_ends_with c.result 6
 [ "$(tr -d '\r' <c.out | grep -v '^wine: ')" == "$missing_line" ] ||
     fail "with its input from NUL the loader wrote:"$'\n'"$(cat c.out)"
 pass "in a window of its own with its input from NUL: ends at once"
+
+# A command prompt's window, as a script double-clicked in Explorer opens: the prompt
+# shares the console and keeps it open itself.
+double_click d.result 'C:\windows\system32\cmd.exe' /c "$loader" --dll "$missing"
+expect_ends_with d.result 6
+pass "from a command prompt in a window of its own: ends at once"
 
 # in_terminal NAME ARGS...: the loader run in a tmux pane of its own; NAME.rc gets its
 # exit code.

@@ -4,8 +4,16 @@
 # GB/s (10^9 bytes a second) of ScanForSignature, the plain walk and memchr over the
 # same 64 MiB, measured in turns in one run, and the ratios; medians of three runs.
 # Not part of the tests. The 32-bit build needs g++-multilib and the i386 Google
-# Benchmark, which are installed when missing (as root).
+# Benchmark, which are installed when missing (as root). Both builds link the core from
+# the same sources as the tests. With --build-only it builds both and runs nothing (CI
+# does that, so that the benchmark keeps building).
 set -euo pipefail
+build_only=""
+case "${1:-}" in
+--build-only) build_only=1 ;;
+"") ;;
+*) echo "usage: bench.sh [--build-only]" >&2; exit 2 ;;
+esac
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 log="$root/build/bench-apt.log"
@@ -29,13 +37,17 @@ if [ "${#missing[@]}" -ne 0 ]; then
     }
 fi
 
-release=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG")
-cmake -S "$root" -B "$root/build/bench" -DDVARCONSOLE_SANITIZE=OFF -DDVARCONSOLE_BENCH=ON \
-    "${release[@]}" >/dev/null
+release=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"
+    -DDVARCONSOLE_SANITIZE=OFF -DDVARCONSOLE_BENCH=ON)
+cmake -S "$root" -B "$root/build/bench" "${release[@]}" >/dev/null
 cmake --build "$root/build/bench" --target scan_benchmark -j"$(nproc)" >/dev/null
-cmake -S "$root/bench" -B "$root/build/bench32" "-DCMAKE_CXX_FLAGS=-m32 -msse2" \
+cmake -S "$root" -B "$root/build/bench32" "-DCMAKE_CXX_FLAGS=-m32 -msse2" -DDVARCONSOLE_TESTS=OFF \
     "${release[@]}" >/dev/null
 cmake --build "$root/build/bench32" --target scan_benchmark -j"$(nproc)" >/dev/null
+if [ -n "$build_only" ]; then
+    echo "bench.sh: the scan benchmark builds for x86-64 and 32-bit x86"
+    exit 0
+fi
 
 echo "Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
 run() {
@@ -46,4 +58,4 @@ run() {
         grep -E '^Benchmark|_median' | sed 's|/iterations:8/manual_time||'
 }
 run "x86-64" "$root/build/bench/bench/scan_benchmark"
-run "32-bit x86 (-m32 -msse2)" "$root/build/bench32/scan_benchmark"
+run "32-bit x86 (-m32 -msse2)" "$root/build/bench32/bench/scan_benchmark"

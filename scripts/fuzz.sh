@@ -11,14 +11,7 @@ seconds="${FUZZ_SECONDS:-30}"
 mkdir -p "$out/corpus"
 
 find_clang() {
-    local candidate
-    for candidate in clang++ clang++-14 clang++-15 clang++-16; do
-        if command -v "$candidate" >/dev/null 2>&1; then
-            echo "$candidate"
-            return 0
-        fi
-    done
-    return 1
+    command -v clang++ >/dev/null 2>&1 && echo clang++
 }
 
 # True if the compiler can link a fuzz target with both sanitizers.
@@ -38,7 +31,7 @@ apt_install() {
 
 cxx="$(find_clang || true)"
 if [ -z "$cxx" ]; then
-    apt_install clang-14 libclang-rt-14-dev
+    apt_install clang
     cxx="$(find_clang)"
 fi
 if ! can_link_fuzzer "$cxx"; then

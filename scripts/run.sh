@@ -2,27 +2,43 @@
 # Builds the module, the loader and the stand-in game, then plays it as a player would:
 # with a display, the windowed game starts and the loader puts the module into it; in a
 # terminal without one, the console game loads the module and this terminal is its
-# console. Type "g_speed 600" and watch the game apply it; "quit" ends the game.
+# console. Type "g_speed 600" and watch the game apply it, "!load1" to replay the example
+# list; "quit" ends the game.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/setup.sh"
 ensure_packages "${MODULE_PACKAGES[@]}"
 
-build="$root/build/win32"
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j"$(nproc)" --target DvarConsole DvarConsoleLoader \
-    standin-game standin-game-gui >/dev/null
+# DVARCONSOLE_BUILD_DIR names a build made already (the tests' own), which is then used
+# as it is; otherwise the demo builds its own.
+build="${DVARCONSOLE_BUILD_DIR:-$root/build/win32}"
+if [ -z "${DVARCONSOLE_BUILD_DIR:-}" ]; then
+    cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
+        -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$build" -j"$(nproc)" --target DvarConsole DvarConsoleLoader \
+        standin-game standin-game-gui >/dev/null
+fi
 
-# The game's working directory, where the module keeps CustomDvars1.txt .. 10.txt.
-game_dir="$root/build/game"
+# The game's working directory, where the module keeps CustomDvars1.txt .. 10.txt
+# (DVARCONSOLE_GAME_DIR chooses another).
+game_dir="${DVARCONSOLE_GAME_DIR:-$root/build/game}"
 mkdir -p "$game_dir"
 cd "$game_dir"
+# The example list, so that !load1 shows a list running. A list the player has written
+# there is theirs: only a missing or empty one is filled.
+if [ ! -s CustomDvars1.txt ]; then
+    cp "$root/docs/player/CustomDvars1.txt" CustomDvars1.txt
+fi
 own_prefix=""
 [ -n "${WINEPREFIX:-}" ] || own_prefix=1
 export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# No Mono or Gecko prompts, and no menu entries or file associations in the home folder.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=};winemenubuilder.exe=d"
+# Debian's Wine 10 crashes at every start when TMPDIR is set and /run/user/UID does not
+# exist (a root shell, a container): Wine runs without it and keeps its server's folder
+# in /tmp.
+unset TMPDIR
 
 # A new prefix takes Wine about ten seconds to set up, and it says so at length: do
 # that first, quietly, so the game's session starts clean.
@@ -43,6 +59,13 @@ finish() {
     [ -n "$own_prefix" ] || return 0
     wineserver -k >/dev/null 2>&1 || true
     timeout 30 wineserver -w >/dev/null 2>&1 || true
+    # Debian's Wine keeps the server's folder (wine-XXXXXX, named in the prefix) in the
+    # temporary folder after the server exits; it makes it anew at the next start.
+    local folder
+    folder=$(cat "$WINEPREFIX/wineserver" 2>/dev/null || true)
+    if [[ $folder == wine-?????? ]] && [ -d "/tmp/$folder" ]; then
+        rm -rf "/tmp/${folder:?}"
+    fi
 }
 trap finish EXIT
 
@@ -66,12 +89,12 @@ if [ -n "${DISPLAY:-}" ]; then
         grep -v '^wine: ' loader.err || true
         echo "The loader failed (exit code $loader_rc); the game runs without the module."
     else
-        echo "Type into the window titled \"Corvel's Console\"; \"quit\" there ends the game."
+        echo "Type into the window titled \"Corvel's Console\" (try g_speed 600, !load1); \"quit\" there ends the game."
     fi
     wait
 else
     # No display: the module shares this terminal as its console.
-    echo "Starting the game; type commands here."
+    echo "Starting the game; type commands here (try g_speed 600, !load1, quit)."
     rc=0
     wine "$build/standin/standin-game.exe" --module "$module" "$@" || rc=$?
     exit $rc

@@ -48,15 +48,14 @@ ensure_packages() {
 MODULE_PACKAGES=(cmake make g++-mingw-w64-i686-posix wine wine32:i386)
 
 # clang with the libFuzzer runtime for the scanner's fuzzing run: the runtime that goes
-# with the clang++ there is, or clang 14 (Debian 12's) with its runtime.
+# with the clang++ there is, or the distribution's own clang (whichever version that is;
+# scripts/fuzz.sh then adds its runtime).
 fuzz_packages() {
-    local cxx major
-    for cxx in clang++ clang++-14 clang++-15 clang++-16; do
-        if command -v "$cxx" >/dev/null 2>&1; then
-            major=$("$cxx" -dumpversion | cut -d. -f1)
-            echo "libclang-rt-$major-dev"
-            return
-        fi
-    done
-    echo clang-14 libclang-rt-14-dev
+    local major
+    if command -v clang++ >/dev/null 2>&1; then
+        major=$(clang++ -dumpversion | cut -d. -f1)
+        echo "libclang-rt-$major-dev"
+    else
+        echo clang
+    fi
 }

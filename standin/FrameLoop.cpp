@@ -13,6 +13,9 @@ static void (*slowFrameReport)(unsigned gapMs, unsigned atMs) = nullptr;
 static unsigned long long longestGapTicks = 0;
 
 #ifdef STANDIN_WINDOWED
+// Set while the window is destroyed for a video restart, which does not end the game.
+static bool restarting = false;
+
 static LRESULT CALLBACK GameWindowProcedure(HWND window, UINT message, WPARAM w, LPARAM l)
 {
     if (message == WM_CLOSE) {
@@ -20,6 +23,8 @@ static LRESULT CALLBACK GameWindowProcedure(HWND window, UINT message, WPARAM w,
         return 0;
     }
     if (message == WM_DESTROY) {
+        if (restarting)
+            return 0;
         windowClosed = true;
         PostQuitMessage(0);
         return 0;
@@ -36,25 +41,49 @@ static LRESULT CALLBACK GameWindowProcedure(HWND window, UINT message, WPARAM w,
 }
 #endif
 
+// The window's class is registered once; a restart only makes a new window of it.
+static void CreateGameWindow()
+{
+#ifdef STANDIN_WINDOWED
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSW windowClass = {};
+        windowClass.lpfnWndProc = GameWindowProcedure;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        windowClass.lpszClassName = L"StandInGameWindow";
+        RegisterClassW(&windowClass);
+        registered = true;
+    }
+    gameWindow = CreateWindowExW(0, L"StandInGameWindow", L"Stand-in Game", WS_OVERLAPPEDWINDOW,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, 640, 480, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    ShowWindow(gameWindow, SW_SHOW);
+    UpdateWindow(gameWindow);
+#endif
+}
+
 void OpenGameWindow()
 {
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&frameStarted);
     windowOpened = frameStarted;
+    CreateGameWindow();
+}
+
+// As an engine's video restart: the old window goes before the new one is made, and
+// the main thread is busy in between (the renderer and its resources made again).
+void RestartGameWindow(unsigned ms)
+{
 #ifdef STANDIN_WINDOWED
-    WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = GameWindowProcedure;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    windowClass.lpszClassName = L"StandInGameWindow";
-    RegisterClassW(&windowClass);
-    gameWindow = CreateWindowExW(0, L"StandInGameWindow", L"Stand-in Game", WS_OVERLAPPEDWINDOW,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, 640, 480, nullptr, nullptr,
-                                 windowClass.hInstance, nullptr);
-    ShowWindow(gameWindow, SW_SHOW);
-    UpdateWindow(gameWindow);
+    restarting = true;
+    DestroyWindow(gameWindow);
+    restarting = false;
+    gameWindow = nullptr;
 #endif
+    Sleep(ms);
+    CreateGameWindow();
 }
 
 bool PumpGameMessages()

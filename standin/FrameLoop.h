@@ -4,6 +4,10 @@
 // Creates and shows the game's window; nothing in the console build.
 void OpenGameWindow();
 
+// A video restart: destroys the game's window, runs no frames for the time given, and
+// makes a new window (windowed build; the console build only waits).
+void RestartGameWindow(unsigned ms);
+
 // Answers every waiting window message; false once the window has been closed.
 bool PumpGameMessages();
 

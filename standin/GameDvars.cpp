@@ -20,11 +20,17 @@ static Dvar dvars[] = {
 };
 
 static unsigned mapLoadMs = 0;
+static unsigned videoRestartMs = 0;
 static bool quitRequested = false;
 
 void SetMapLoadMs(unsigned ms)
 {
     mapLoadMs = ms;
+}
+
+void SetVideoRestartMs(unsigned ms)
+{
+    videoRestartMs = ms;
 }
 
 bool QuitRequested()
@@ -68,8 +74,15 @@ void RunConsoleText(const char* text)
     }
     if (std::strcmp(name, "map") == 0) {
         Say("loading map %s", value != nullptr ? value : "");
+        LogEvent("map load started");
         HoldMainThread(mapLoadMs);
         LogEvent("map loaded");
+        return;
+    }
+    if (std::strcmp(name, "vid_restart") == 0) {
+        LogEvent("video restart started");
+        RestartGameWindow(videoRestartMs);
+        LogEvent("video restarted");
         return;
     }
     Dvar* dvar = FindDvar(name);

@@ -96,6 +96,16 @@ void FlushRanText()
         std::fflush(ranText);
 }
 
+void LogFrameTexts(unsigned texts, unsigned long bytes, bool endsLine)
+{
+    if (ranText == nullptr)
+        return;
+    char line[96];
+    std::snprintf(line, sizeof line, "frame texts=%u bytes=%lu ends_line=%s", texts, bytes,
+                  endsLine ? "yes" : "no");
+    LogEvent(line);
+}
+
 void LogEvent(const char* what)
 {
     std::FILE* log = OpenLog();

@@ -17,6 +17,10 @@ void LogCall(const char* kind, int first, const char* text);
 void LogRanText(const char* text);
 void FlushRanText();
 
+// With a ran-text file, one line for each frame that ran texts: how many, their bytes,
+// and whether the last one ended a line ("frame texts=N bytes=B ends_line=yes|no").
+void LogFrameTexts(unsigned texts, unsigned long bytes, bool endsLine);
+
 // One line as it is.
 void LogEvent(const char* what);
 

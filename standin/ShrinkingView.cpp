@@ -46,22 +46,28 @@ bool PrepareShrinkingView(const char* path, void (*log)(const char* line))
         return false;
     }
     const HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_EXECUTE_READ, 0, 0, nullptr);
-    unsigned char* view = mapping == nullptr
-                              ? nullptr
-                              : static_cast<unsigned char*>(MapViewOfFile(
-                                    mapping, FILE_MAP_READ | FILE_MAP_EXECUTE, 0, 0, 0));
-    if (view == nullptr) {
+    if (mapping == nullptr) {
         Complain("cannot map the file as code");
         return false;
     }
-    const std::uintptr_t low = reinterpret_cast<std::uintptr_t>(view);
-    if (low < 0x00400000 || low + 2 * ViewSize > 0x10000000) {
-        Complain("the view lies outside the range the module scans");
-        return false;
+    // The view and the entry above it must lie in the range the module scans, and where
+    // the system would put a view is its own choice (Wine 10 puts some above it): the
+    // first free place from 16 MiB up, a step of the allocation granularity at a time.
+    unsigned char* view = nullptr;
+    unsigned char* entry = nullptr;
+    for (std::uintptr_t base = 0x01000000; base + 2 * ViewSize <= 0x10000000; base += 0x10000) {
+        view = static_cast<unsigned char*>(MapViewOfFileEx(
+            mapping, FILE_MAP_READ | FILE_MAP_EXECUTE, 0, 0, 0, reinterpret_cast<void*>(base)));
+        if (view == nullptr)
+            continue;
+        entry = view + ViewSize;
+        if (PlaceEntryCopy(entry))
+            break;
+        UnmapViewOfFile(view);
+        view = nullptr;
     }
-    unsigned char* entry = view + ViewSize;
-    if (!PlaceEntryCopy(entry)) {
-        Complain("no room for the entry right above the view");
+    if (view == nullptr) {
+        Complain("no room for the view and the entry above it in the range the module scans");
         return false;
     }
     RemoveEntrySignature();

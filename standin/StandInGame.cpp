@@ -11,11 +11,16 @@
 #include "GameLog.h"
 #include "GameOutput.h"
 #include "HandMapper.h"
+#include "HelperWindow.h"
 #include "MemoryChurn.h"
+#include "OwnConsole.h"
 #include "PageLayouts.h"
 #include "ScrambledEntry.h"
 #include "ShrinkingView.h"
 #include "StandInOptions.h"
+#ifdef STANDIN_SYSTEM_DLL_CALLS
+#include "SystemDllCalls.h"
+#endif
 
 #include <windows.h>
 
@@ -39,12 +44,35 @@ unsigned long long CpuMilliseconds()
     return (k + u) / 10000;
 }
 
+// What the frame now running took from the buffer: how many texts, their bytes, and
+// whether the last ended a line.
+unsigned frameTexts = 0;
+unsigned long frameBytes = 0;
+bool frameEndsLine = true;
+
 // A queued command as the main thread runs it, logged so a test sees the frame loop's
 // order, not only the entry's.
 void RunQueuedCommand(const char* text)
 {
+    const std::size_t length = std::strlen(text);
+    ++frameTexts;
+    frameBytes += length;
+    frameEndsLine = length > 0 && text[length - 1] == '\n';
     LogRanText(text);
     RunConsoleText(text);
+}
+
+// An engine joins the texts a frame finds in its buffer and runs them line by line; a
+// line whose end has not arrived yet runs as a command of its own. So a frame's last
+// text without a line feed is where a line was split.
+void RunFrameCommands()
+{
+    frameTexts = 0;
+    frameBytes = 0;
+    frameEndsLine = true;
+    RunQueuedCommands(RunQueuedCommand);
+    if (frameTexts != 0)
+        LogFrameTexts(frameTexts, frameBytes, frameEndsLine);
 }
 
 // As an engine does, a text that does not fit in the buffer is dropped whole and said.
@@ -70,7 +98,7 @@ const char* RunFrames(unsigned long exitAfterMs)
     for (;;) {
         if (!PumpGameMessages())
             return "closed";
-        RunQueuedCommands(RunQueuedCommand);
+        RunFrameCommands();
         FlushRanText();
         if (QuitRequested())
             return "quit";
@@ -98,6 +126,8 @@ bool PrepareGame(const StandInOptions& options)
     Say("stand-in game: entry %p, Four Delta One entry %p", StandInScannedEntry,
         StandInFourDeltaOneEntry);
     OpenGameWindow();
+    if (options.helperWindow)
+        OpenHelperWindow();
     ReportSlowFrames(LogSlowFrame);
     PumpGameMessages();
     if (options.churn) {
@@ -108,6 +138,13 @@ bool PrepareGame(const StandInOptions& options)
         Say("memory churn running below the entry, moved to %p", MovedCommandEntry());
     }
     if (options.shrinkingView != nullptr && !PrepareShrinkingView(options.shrinkingView, LogEvent))
+        return false;
+    // The game's own DLL and console come before any module, as a game's own do.
+    if (options.detachWriter != nullptr && LoadLibraryA(options.detachWriter) == nullptr) {
+        SayError("could not load %s (error %lu)", options.detachWriter, GetLastError());
+        return false;
+    }
+    if (options.ownConsole && !OpenOwnConsole())
         return false;
     if (options.module != nullptr) {
         HMODULE loaded = LoadLibraryA(options.module);
@@ -190,6 +227,10 @@ int main(int argc, char** argv)
     if (options.frameMs != 0)
         SetFrameMs(static_cast<unsigned>(options.frameMs));
     SetMapLoadMs(static_cast<unsigned>(options.mapLoadMs));
+    SetVideoRestartMs(static_cast<unsigned>(options.restartMs));
+#ifdef STANDIN_SYSTEM_DLL_CALLS
+    CallSystemDlls();
+#endif
 
     if (!PrepareGame(options))
         return 2;
@@ -203,6 +244,8 @@ int main(int argc, char** argv)
         Sleep(200);  // let the module finish writing its acknowledgement of "quit"
         DumpConsoleScreen(options.consoleDump);
     }
+    if (options.ownConsole)
+        LogOwnConsoleAtEnd();
     char line[96];
     if (options.churn) {
         std::snprintf(line, sizeof line, "churn cycles=%lu", MemoryChurnCycles());

@@ -14,7 +14,8 @@ static void Usage()
              " [--dump-console FILE] [--module2 DLL] [--hand-map DLL] [--hand-map-rwx DLL]"
              " [--reserve-module-base] [--churn] [--command-buffer BYTES] [--frame-ms N]"
              " [--stall-ms N] [--ran-to FILE] [--shrinking-view FILE]"
-             " [--scrambled-entry MS]");
+             " [--scrambled-entry MS] [--helper-window] [--restart-ms N]"
+             " [--detach-writer DLL] [--own-console]");
 }
 
 struct TextSwitch {
@@ -25,6 +26,7 @@ static const TextSwitch TextSwitches[] = {
     {"--module", &StandInOptions::module},
     {"--module2", &StandInOptions::secondModule},
     {"--dump-console", &StandInOptions::consoleDump},
+    {"--detach-writer", &StandInOptions::detachWriter},
     {"--log", &StandInOptions::logPath},
     {"--ran-to", &StandInOptions::ranTextPath},
     {"--shrinking-view", &StandInOptions::shrinkingView},
@@ -40,6 +42,7 @@ static const NumberSwitch NumberSwitches[] = {
     {"--command-buffer", &StandInOptions::commandBufferBytes},
     {"--frame-ms", &StandInOptions::frameMs},
     {"--stall-ms", &StandInOptions::mapLoadMs},
+    {"--restart-ms", &StandInOptions::restartMs},
 };
 
 struct FlagSwitch {
@@ -53,6 +56,8 @@ static const FlagSwitch FlagSwitches[] = {
     {"--decoys", &StandInOptions::decoys},
     {"--free-after-load", &StandInOptions::freeAfterLoad},
     {"--churn", &StandInOptions::churn},
+    {"--helper-window", &StandInOptions::helperWindow},
+    {"--own-console", &StandInOptions::ownConsole},
 };
 
 // True when the switch at argv[*i] is one of the tables'; its value, if it takes one,

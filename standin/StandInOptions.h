@@ -8,6 +8,8 @@ struct StandInOptions {
     bool handMapRwx = false;
     bool reserveModuleBase = false;
     const char* consoleDump = nullptr;     // --dump-console: the console screen at the end
+    const char* detachWriter = nullptr;    // --detach-writer: a DLL of the game's, loaded first
+    bool ownConsole = false;               // --own-console: a console the game makes itself
     const char* logPath = nullptr;         // --log
     const char* ranTextPath = nullptr;     // --ran-to
     unsigned long exitAfterMs = 0;         // --exit-after-ms; 0: until quit or close
@@ -21,6 +23,8 @@ struct StandInOptions {
     unsigned long commandBufferBytes = 0;  // --command-buffer; 0: the default
     unsigned long frameMs = 0;             // --frame-ms; 0: the default
     unsigned long mapLoadMs = 0;           // --stall-ms: how long a "map" takes
+    bool helperWindow = false;             // --helper-window: a second window, its own thread
+    unsigned long restartMs = 0;           // --restart-ms: how long a "vid_restart" takes
 };
 
 // Reads the switches; false, with the usage said, for one it does not know.

@@ -1,16 +1,23 @@
 // Gives the module a console and streams of its own on it, and leaves the game's
-// standard handles and its run-time's standard streams as the game had them.
+// standard handles and its run-time's standard streams as the game had them. A console
+// the game has is the module's too, save a Unix terminal's in a windowed game.
 #include "attach/ConsoleBinding.h"
+#include "lists/ListReplayWatch.h"
 
 #include <windows.h>
 
 #include <fcntl.h>
 #include <io.h>
 
-// Ctrl+C and Ctrl+Break in our console would otherwise end the whole game.
+// Ctrl+C and Ctrl+Break in our console would otherwise end the whole game. They stop
+// a list being replayed (on this handler's own thread: the replay sees it at its next
+// frame wait); at the prompt they do nothing.
 static BOOL WINAPI SwallowBreakKeys(DWORD event)
 {
-    return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
+        return FALSE;
+    StopListReplay();
+    return TRUE;
 }
 
 static const DWORD StandardHandleIds[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE,
@@ -35,30 +42,55 @@ static void ProtectFromClose(const HANDLE* handles, int count, bool protect)
     }
 }
 
-// A windowed game has no console on Windows, so a console it has without a visible
-// window is a terminal's: Wine attaches a windowed program started from a terminal to
-// that terminal. There the module would print into the player's shell, and a game run
-// in the background would be stopped by the terminal as soon as it read. So the module
-// leaves that console and opens its own. FreeConsole may close the standard handles it
-// made for the process, which the game's run-time holds, so they are kept open. (Wine's
-// console handles follow the process's console: what the game writes to its console
-// afterwards shows in the new window. Output it sends to a file or a pipe stays there.)
-// A visible console window is one the player sees already: it is used as it is.
+static HANDLE OpenConsoleDevice(const wchar_t* name)
+{
+    return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+// Wine's ntdll exports its version; the system's own has no such export.
+static bool RunsUnderWine()
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// A console that is a Unix terminal's: Wine's console host runs it in its terminal mode,
+// where the terminal draws the text, so the console has no font (0 by 0). A console Wine
+// shows in a window has one (8 by 16), its window hidden or not; so has the console a
+// windowed game makes itself with AllocConsole, the only way it gets one.
+static bool IsUnixTerminalConsole()
+{
+    if (!RunsUnderWine())
+        return false;
+    const HANDLE screen = OpenConsoleDevice(L"CONOUT$");
+    if (screen == INVALID_HANDLE_VALUE)
+        return false;
+    CONSOLE_FONT_INFO font;
+    const bool fontless = GetCurrentConsoleFont(screen, FALSE, &font) &&
+                          font.dwFontSize.X == 0 && font.dwFontSize.Y == 0;
+    CloseHandle(screen);
+    return fontless;
+}
+
+// A windowed game never inherits a console on Windows: one it has, it made itself (under
+// Windows Terminal its window is never visible), and it is used as it is. Wine 8 attaches
+// a windowed game started from a terminal to that terminal (Wine 10 gives it no console,
+// and AllocConsole opens the module's window at once). There the module would print
+// into the player's shell, and a game run in the background would be stopped by the
+// terminal as soon as it read. So the module leaves that console, and only that one, and
+// opens its own. FreeConsole may close the standard handles it made for the process,
+// which the game's run-time holds, so they are kept open. (Wine's console handles follow
+// the process's console: what the game writes to its console afterwards shows in the new
+// window. Output it sends to a file or a pipe stays there.)
 static bool LeaveTerminalConsole(const HANDLE* gameHandles, bool windowedGame)
 {
-    const HWND window = GetConsoleWindow();
-    if (!windowedGame || (window != nullptr && IsWindowVisible(window)))
+    if (!windowedGame || !IsUnixTerminalConsole())
         return false;
     ProtectFromClose(gameHandles, 3, true);
     FreeConsole();
     ProtectFromClose(gameHandles, 3, false);
     return true;
-}
-
-static HANDLE OpenConsoleDevice(const wchar_t* name)
-{
-    return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                       nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
 // The module's own handle for one direction: in a console game's console, a copy of the
@@ -141,15 +173,4 @@ void OpenConsoleWindow(const char* title, std::FILE** input, std::FILE** output)
     BindPrivateStandardStream(*output, stdout);
     BindPrivateStandardStream(*output, stderr);
 #endif
-}
-
-// Under Wine (8.0), a game started by another Windows program (the loader's --launch)
-// that ends by ExitProcess while still attached to the console it opened, a few seconds
-// after a line was typed there, crashes the Wine server: the console window stays open
-// and frozen and the prefix's services stay behind. Let go of it first, and the console
-// ends cleanly with the game. A game killed, or crashing, is ended by TerminateProcess,
-// which never showed the fault.
-void LeaveConsoleAtExit()
-{
-    FreeConsole();
 }

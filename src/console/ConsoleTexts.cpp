@@ -4,6 +4,8 @@
 
 #include "console/ConsoleOutput.h"
 
+#include <cstdio>
+
 static const char* const BannerLines[] = {
     "Corvel's External Console For MW3\n",
     "Please Input the Desired Dvar and it's value.\n",
@@ -84,4 +86,23 @@ void PrintFourDeltaOneNotCode()
 {
     ConsolePrint("Nothing is mapped as code at the Four Delta One entry address 0x004C1030 in this game: "
                  "commands in this mode are not sent (!4d1 is only for the Four Delta One variant).\n");
+}
+
+// One line, once per long wait: the list is not lost, only held, and the player knows
+// how to end the wait.
+void PrintGameNotAnswering()
+{
+    ConsolePrint("The game is not answering: the list waits for it (Ctrl+C stops the list).\n");
+}
+
+// No "Finished" line: the list did not arrive whole, and the count says how far it got.
+void PrintListStopped(const char* path, unsigned long linesSent)
+{
+    char text[160];
+    if (linesSent == 1)
+        std::snprintf(text, sizeof text, "Stopped loading %s: 1 line was sent, the rest were not.\n", path);
+    else
+        std::snprintf(text, sizeof text, "Stopped loading %s: %lu lines were sent, the rest were not.\n",
+                      path, linesSent);
+    ConsolePrint(text);
 }

@@ -12,3 +12,7 @@ void PrintCredits();
 void PrintEntryNotFound();
 void PrintCloseDisabled();
 void PrintFourDeltaOneNotCode();
+// A list replay has waited a few seconds for a game that runs no frames.
+void PrintGameNotAnswering();
+// The player stopped the list at the path after that many of its lines were sent.
+void PrintListStopped(const char* path, unsigned long linesSent);

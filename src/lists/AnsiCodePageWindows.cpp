@@ -1,5 +1,6 @@
 // A character of a Unicode list file in the system's ANSI code page (GetACP), by
-// Windows' own conversion, so it is the text the game's own console would give.
+// Windows' own conversion, so it is the text the game's own console would give; and
+// that code page's lead bytes, by Windows' own table of it.
 #include "lists/AnsiCodePage.h"
 
 #include <windows.h>
@@ -32,4 +33,17 @@ unsigned CharacterToAnsi(unsigned long character, char* bytes)
         return 1;
     }
     return static_cast<unsigned>(written);
+}
+
+// UTF-8 as the system's code page has characters of up to four bytes but no lead
+// bytes in this sense: its pieces are kept whole by the conversion itself.
+bool AnsiCodePageIsDoubleByte()
+{
+    CPINFO info;
+    return GetCPInfo(CP_ACP, &info) && info.MaxCharSize == 2;
+}
+
+bool IsAnsiLeadByte(unsigned char value)
+{
+    return IsDBCSLeadByteEx(GetACP(), value) != FALSE;
 }

@@ -2,10 +2,12 @@
 #include "lists/CommandLists.h"
 
 #include "console/ConsoleOutput.h"
+#include "console/ConsoleTexts.h"
 #include "host/CommandEntry.h"
 #include "lists/FormatRotating.h"
 #include "lists/GameFramePace.h"
 #include "lists/ListFileReader.h"
+#include "lists/ListReplayWatch.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -29,18 +31,71 @@ const char* const CommandListFileNames[10] = {
 // engine keeps between two commands. The count runs on from one list to the next, so
 // lists replayed back to back are paced as one. A list of 1,000 short lines (about 15
 // KB) is four chunks: a few frames.
+//
+// A chunk ends only at the end of a line: an engine joins the pieces of a line that
+// reach its buffer before a frame runs it, and runs a line's start alone if the frame
+// comes first, so a wait between two pieces would make one command two. The pieces
+// of a line are held until the line is seen to fit in what is left of the chunk; a
+// line that does not is sent after the wait, at the start of a chunk, with no wait
+// inside it, so a line longer than a chunk is a chunk of its own.
 static const std::size_t ListBytesPerFrame = 4096;
 static std::size_t bytesSinceFrame = 0;
 
-static void SubmitListPiece(const char* piece)
+// The pieces of the current line not sent yet, each with its NUL; as a piece counts
+// one byte more, their size is their count too. At most a chunk and one more piece.
+static char heldPieces[ListBytesPerFrame + 512];
+static std::size_t heldBytes = 0;
+// The current line began at the start of a chunk: its further pieces go at once.
+static bool lineOpen = false;
+
+static void SendHeldPieces()
 {
-    const std::size_t bytes = std::strlen(piece) + 1;
-    if (bytesSinceFrame + bytes > ListBytesPerFrame) {
-        WaitForGameFrame();
-        bytesSinceFrame = 0;
+    for (std::size_t at = 0; at < heldBytes; at += std::strlen(heldPieces + at) + 1)
+        SubmitCommandText(heldPieces + at);
+    bytesSinceFrame += heldBytes;
+    heldBytes = 0;
+}
+
+// False when the player stopped the list at a frame wait: the held pieces, the
+// line's first, are then not sent. *lineEnded tells that the piece ended its line.
+static bool SubmitListPiece(const char* piece, bool* lineEnded)
+{
+    const std::size_t length = std::strlen(piece);
+    *lineEnded = length > 0 && piece[length - 1] == '\n';
+    if (lineOpen) {
+        SubmitCommandText(piece);
+        bytesSinceFrame += length + 1;
+    } else {
+        std::memcpy(heldPieces + heldBytes, piece, length + 1);
+        heldBytes += length + 1;
+        if (bytesSinceFrame + heldBytes > ListBytesPerFrame) {
+            if (bytesSinceFrame > 0 && !WaitForGameFrame()) {
+                heldBytes = 0;
+                return false;
+            }
+            bytesSinceFrame = 0;
+            SendHeldPieces();
+            lineOpen = true;
+        } else if (*lineEnded) {
+            SendHeldPieces();
+        }
     }
-    bytesSinceFrame += bytes;
-    SubmitCommandText(piece);
+    if (*lineEnded)
+        lineOpen = false;
+    return true;
+}
+
+// A last line without a line feed: sent once the file has ended, and dropped when
+// the file could not be read to its end (the line's rest was never read). True when
+// a line was sent.
+static bool EndListLine(bool fileEnded)
+{
+    const bool pending = lineOpen || heldBytes > 0;
+    if (fileEnded)
+        SendHeldPieces();
+    heldBytes = 0;
+    lineOpen = false;
+    return fileEnded && pending;
 }
 
 void LoadCommandList(const char* path)
@@ -48,13 +103,28 @@ void LoadCommandList(const char* path)
     ListFileReader reader;
     if (!OpenListFile(&reader, path))
         return;
+    BeginListReplay();
 
     char line[512];
-    while (ReadListPiece(&reader, line, sizeof line))
-        SubmitListPiece(line);
-
+    unsigned long linesSent = 0;
+    bool stopped = false;
+    bool lineEnded = false;
+    while (!stopped && ReadListPiece(&reader, line, sizeof line)) {
+        stopped = !SubmitListPiece(line, &lineEnded);
+        if (!stopped && lineEnded)
+            ++linesSent;
+    }
+    // A read error is no end of the file: what followed was never sent.
+    const bool whole = ListFileReadWhole(&reader);
+    if (EndListLine(!stopped && whole))
+        ++linesSent;
     CloseListFile(&reader);
-    ConsolePrint(FormatRotating("Finished Loading %s!\n", path));
+    if (stopped)
+        PrintListStopped(path, linesSent);
+    else if (!whole)
+        ConsolePrint(FormatRotating("Could not read all of %s!\n", path));
+    else
+        ConsolePrint(FormatRotating("Finished Loading %s!\n", path));
 }
 
 void EnsureCommandListFiles()

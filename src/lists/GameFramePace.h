@@ -3,7 +3,9 @@
 #pragma once
 
 // Returns once the game has most likely run one frame since the previous return: by
-// the game's window answering a message (its main thread pumps once a frame), or, with
-// no window to ask, after a fixed time. Waits as long as a window that still exists
-// does not answer (a map load), so nothing is sent into a game that runs no frames.
-void WaitForGameFrame();
+// every thread of the game's windows answering a message (the slowest is the one that
+// runs the frames), or, in a game that never had a window, after a fixed time. Waits
+// as long as the game does not answer (a map load, a window being made again), so
+// nothing is sent into a game that runs no frames. False, at once, when the player
+// stopped the list meanwhile (see ListReplayWatch.h).
+bool WaitForGameFrame();

@@ -1,26 +1,29 @@
 // One list file read as the pieces of command text it sends the game, whatever its
-// encoding.
+// encoding, from its bytes as they were when the replay began.
 #pragma once
 
-#include "lists/ListFileEncoding.h"
-#include "lists/UnicodeListText.h"
+#include "lists/ListFileBytes.h"
+#include "lists/ListFileText.h"
 
 #include <cstddef>
-#include <cstdio>
 
 struct ListFileReader {
-    std::FILE* file;
-    ListFileEncoding encoding;
-    UnicodeListText unicode;  // used for every encoding but EightBitText
+    ListFileBytes bytes;
+    ListFileText text;
 };
 
-// Opens the file and tells its encoding. False, with nothing left open, when it cannot
-// be opened.
+// Takes the file's bytes (see ListFileBytes.h) and tells its encoding. False, with
+// nothing left open, when it cannot be opened (missing, or held open for writing by
+// another program).
 bool OpenListFile(ListFileReader* reader, const char* path);
 
 // The next piece: at most size - 1 bytes, ending after a line feed, NUL-terminated, in
 // the game's ANSI code page; size is 512 for the game. False at the end of the text or
 // on a read error.
 bool ReadListPiece(ListFileReader* reader, char* piece, std::size_t size);
+
+// True when the pieces read so far are the file's whole text: its end was reached, and
+// no read failed. Call once ReadListPiece has returned false.
+bool ListFileReadWhole(ListFileReader* reader);
 
 void CloseListFile(ListFileReader* reader);

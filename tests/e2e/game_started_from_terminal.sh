@@ -10,9 +10,10 @@ source "$(dirname "$0")/window_lib.sh"
 command -v script >/dev/null || fail "script (util-linux) is not installed"
 
 # An interactive shell on a pty, typed into through a fifo; what the terminal shows
-# goes to terminal.raw.
+# goes to terminal.raw. Its history stays in the test's folder, not the home folder.
 mkfifo shell.in
-script -qfec "bash --norc --noprofile -i" terminal.raw <shell.in >/dev/null 2>&1 &
+HISTFILE="$GAME_DIR/shell.history" script -qfec "bash --norc --noprofile -i" terminal.raw \
+    <shell.in >/dev/null 2>&1 &
 SHELL_PID=$!
 exec {SHELL_FD}>shell.in
 trap 'exec {SHELL_FD}>&-; kill "$SHELL_PID" 2>/dev/null || true; cleanup' EXIT
@@ -44,6 +45,7 @@ play_in_window() {
     fail "the console window outlived the game"
 }
 
+shell_line "cd '$GAME_DIR'"  # the player's shell is in the game's folder
 shell_line "$game_command --log foreground.log"
 play_in_window foreground.log
 pass "in the foreground: a window of its own, typed lines reach the game, the terminal untouched"

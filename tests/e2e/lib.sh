@@ -16,14 +16,18 @@ esac
 GAME_EXE="$BUILD_DIR/standin/standin-game$GAME_RUNTIME.exe"
 GUI_GAME_EXE="$BUILD_DIR/standin/standin-game-gui$GAME_RUNTIME.exe"
 
-E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/dvarconsole-e2e.XXXXXX")
-# Wine keeps a wine-XXXXXX folder for each prefix's server in TMPDIR and leaves it
-# behind; here it goes with the rest of the test's files.
-export TMPDIR="$E2E_TMP/tmp"
-mkdir -p "$TMPDIR"
+source "$(dirname "${BASH_SOURCE[0]}")/suite_run.sh"
+E2E_RUN_DIR=$(suite_run_folder)
+E2E_TMP=$(mktemp -d "$E2E_RUN_DIR/dvarconsole-e2e.XXXXXX")
+# Wine runs without TMPDIR: Debian's Wine 10 crashes at every start when TMPDIR is set
+# and /run/user/UID does not exist (it frees the variable's text). Its server folder
+# then goes to /tmp or /run/user/UID, and the cleanup takes it away.
+unset TMPDIR
 export WINEPREFIX="$E2E_TMP/prefix"
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko prompts in a fresh prefix
+# No Mono or Gecko prompts in a fresh prefix, and no menu entries or file associations
+# written into the home folder.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 GAME_DIR="$E2E_TMP/game"
 mkdir -p "$GAME_DIR"
 cd "$GAME_DIR"
@@ -55,9 +59,24 @@ stop_prefix() {
     done
 }
 
+# remove_server_folder: takes away the folder of the stopped prefix's server. Debian's
+# Wine names it in the prefix's file "wineserver" (wine-XXXXXX under /tmp); other
+# builds use server-DEV-INODE (the prefix's, in hex) under a folder of the user's.
+remove_server_folder() {
+    local name server
+    name=$(cat "$WINEPREFIX/wineserver" 2>/dev/null) || name=
+    [[ $name =~ ^wine-[A-Za-z0-9]{6}$ ]] && rm -rf "/tmp/$name"
+    server=server-$(stat -c '%D' "$WINEPREFIX" 2>/dev/null)-$(printf '%x' "$(stat -c '%i' "$WINEPREFIX" 2>/dev/null)")
+    rm -rf "/tmp/.wine-$(id -u)/$server" "/run/user/$(id -u)/wine/$server"
+    return 0
+}
+
+# The X server first: stop_prefix would kill it outright (it has the prefix in its
+# environment), and one ended so leaves its files in /tmp.
 cleanup() {
-    stop_prefix
     stop_xvfb
+    stop_prefix
+    remove_server_folder
     [ -n "${E2E_KEEP:-}" ] || rm -rf "$E2E_TMP"
 }
 trap cleanup EXIT
@@ -157,16 +176,23 @@ start_xvfb() {
     exec {XVFB_FD}<> <(:)
     Xvfb -displayfd "$XVFB_FD" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
     XVFB_PID=$!
-    local number
-    read -r -t 20 -u "$XVFB_FD" number || fail "Xvfb did not start"
-    export DISPLAY=":$number"
+    read -r -t 20 -u "$XVFB_FD" XVFB_NUMBER || fail "Xvfb did not start"
+    XVFB_SOCKET_ID=$(x_socket_id "$XVFB_NUMBER")
+    record_display "$XVFB_NUMBER" "$XVFB_PID" "$XVFB_SOCKET_ID"
+    export DISPLAY=":$XVFB_NUMBER"
 }
 
+# Ends the X server and waits for it. One that was ended hard (kill -9 by a cleanup)
+# leaves its socket and lock files in /tmp: those are removed here.
 stop_xvfb() {
     if [ -n "${XVFB_PID:-}" ]; then
         kill "$XVFB_PID" 2>/dev/null || true
         wait "$XVFB_PID" 2>/dev/null || true
         exec {XVFB_FD}>&-
+        local file
+        for file in $(x_leftovers "$XVFB_NUMBER" "$XVFB_PID" "$XVFB_SOCKET_ID"); do
+            rm -f "$file"
+        done
     fi
     XVFB_PID=""
 }

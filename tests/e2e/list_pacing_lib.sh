@@ -3,14 +3,14 @@
 # lib.sh: source list_pacing_lib.sh
 start_xvfb
 
-# make_short_list FILE LINES [STALL_AT]: "g_speed 1" ... short lines like a dvar
-# list's; make_long_list FILE BYTES [STALL_AT]: lines of 200 bytes up to about that
+# make_short_list FILE LINES [STALL_AT [COMMAND]]: "g_speed 1" ... short lines like a
+# dvar list's; make_long_list FILE BYTES [STALL_AT]: lines of 200 bytes up to about that
 # size. With STALL_AT, that line is "map mp_stall", which holds the game's main thread
-# for its --stall-ms, as a map load does. Both end with "quit", so the game ends once
-# it has run the whole list.
+# for its --stall-ms, as a map load does (or the COMMAND given, e.g. "vid_restart").
+# Both end with "quit", so the game ends once it has run the whole list.
 make_short_list() {
-    awk -v n="$2" -v stall="${3:-0}" 'BEGIN {
-        for (i = 1; i <= n; i++) print (i == stall ? "map mp_stall" : "g_speed " i)
+    awk -v n="$2" -v stall="${3:-0}" -v command="${4:-map mp_stall}" 'BEGIN {
+        for (i = 1; i <= n; i++) print (i == stall ? command : "g_speed " i)
         print "quit" }' >"$1"
 }
 make_long_list() {
@@ -22,17 +22,18 @@ make_long_list() {
         print "quit" }' >"$1"
 }
 
-# run_windowed_list FRAME_MS STALL_MS NUMBER: the windowed stand-in with a command
-# buffer of 16 KiB loads the module, "!loadNUMBER" is typed into the console window,
+# run_windowed_list FRAME_MS STALL_MS NUMBER [ARGS...]: the windowed stand-in with a
+# command buffer of 16 KiB (and the stand-in's switches given) loads the module, "!loadNUMBER" is typed into the console window,
 # and the game runs until the list's quit. Fails at once if the game logs an overflow.
 # Leaves ran.txt (every text the frame loop ran), game.log, out.txt and screen.txt,
 # and sets REPLAY_MS: from the first call of the entry to the last text run.
 run_windowed_list() {
     local frame=$1 stall=$2 number=$3
+    shift 3
     rm -f game.log ran.txt screen.txt
     wine "$WINDOWED_GAME" --module "$(windows_path "$MODULE")" --log game.log \
         --command-buffer 16384 --frame-ms "$frame" --stall-ms "$stall" --ran-to ran.txt \
-        --dump-console screen.txt --exit-after-ms 280000 >out.raw 2>/dev/null </dev/null &
+        --dump-console screen.txt --exit-after-ms 280000 "$@" >out.raw 2>/dev/null </dev/null &
     GAME_PID=$!
     find_console_window
     type_line "!load$number"

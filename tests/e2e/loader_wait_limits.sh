@@ -8,7 +8,12 @@
 source "$(dirname "$0")/lib.sh" "$1"
 start_xvfb
 game=$(windows_path "$WINDOWED_GAME")
-TMUX_SOCKET="$E2E_TMP/tmux.socket"  # goes with the test's folder
+# The terminal's tmux socket lies in the test's folder, which goes with it, and is
+# reached through this shell's descriptor of that folder: a socket's path is limited to
+# 107 bytes, and the build folder may lie deep.
+mkdir "$E2E_TMP/tmux"
+exec {TMUX_FOLDER_FD}<"$E2E_TMP/tmux"
+TMUX_SOCKET="/proc/$$/fd/$TMUX_FOLDER_FD/socket"
 trap 'tmux -S "$TMUX_SOCKET" kill-server 2>/dev/null || true; cleanup' EXIT
 
 # expect_outcome CODE LINE_PATTERN: the loader's exit code and its one line.
@@ -38,6 +43,15 @@ run_loader --launch "$game" --log game.log --no-such-switch || rc=$?
 expect_outcome 12 "error: standin-game-gui.exe (pid [0-9]*) ended (exit code 2) before it opened a window; nothing was loaded"
 pass "--launch: a game that ends before its window opens"
 
+# The command lines of the prefix's processes, one a line.
+prefix_command_lines() {
+    local pid
+    for pid in $(prefix_processes "$WINEPREFIX"); do
+        tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null && echo
+    done
+    return 0
+}
+
 # ctrl_c_while_waiting ARGS...: the loader in a terminal (a tmux pane), waiting; Ctrl+C
 # is typed there once it runs.
 ctrl_c_while_waiting() {
@@ -47,7 +61,7 @@ ctrl_c_while_waiting() {
     tmux -S "$TMUX_SOCKET" new-session -d -s loader -x 200 -y 10 \
         "cd '$GAME_DIR' &&$command >loader.out 2>loader.err; echo \$? >loader.rc"
     for _ in $(seq 300); do
-        ps -eo args= | grep -qF "DvarConsoleLoader.exe $1 $2" && break
+        prefix_command_lines | grep -qF "DvarConsoleLoader.exe $1 $2" && break
         sleep 0.1
     done
     sleep 2

@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
-# Runs after every other end-to-end test: no process is left whose Wine prefix lies in
-# the suite's temporary folder, the one every test made its prefix in. Processes of
-# other prefixes (other users, other runs) are not looked at. What is found is listed,
-# then killed, so that a failed run leaves nothing either.
+# Runs after every other end-to-end test: no process of this root is left whose Wine
+# prefix lies in this run's folder, the one every test made its prefix in. Processes of
+# other prefixes (other users, other runs, copies of the suite in other roots) are not
+# looked at. What is found is listed, then killed, so that a failed run leaves nothing
+# either.
 set -uo pipefail
 suite=$(cd "$1" && pwd) || { echo "FAIL: no suite folder $1"; exit 1; }
 
 source "$(dirname "$0")/prefix_processes.sh"
-mapfile -t left < <(prefix_processes "$suite")
+source "$(dirname "$0")/suite_run.sh"
+run=$(E2E_SUITE_DIR=$suite suite_run_folder) || exit 1
+mapfile -t left < <(prefix_processes "$run")
 
 if [ ${#left[@]} -gt 0 ]; then
-    echo "FAIL: ${#left[@]} processes of the suite's prefixes are still running:"
+    echo "FAIL: ${#left[@]} processes of the run's prefixes are still running:"
     for pid in "${left[@]}"; do
         echo "  $pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
     done
     kill -9 "${left[@]}" 2>/dev/null
     exit 1
 fi
-echo "PASS: no process of the suite's prefixes is running"
-rmdir "$suite" 2>/dev/null || true
+echo "PASS: no process of the run's prefixes is running"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The release ZIP as a player gets it: made by cpack, unpacked into a fresh prefix, the
-# module from it run in the stand-in game with the example list file replayed, and the
-# ZIP's loader putting that module into the running windowed game.
+# The release ZIP as a player gets it: made by cpack with its checksum (the module, the
+# loader, the drop-in loader under each name in drop-in/), unpacked into a fresh
+# prefix, the module from it run in the stand-in game with the example list file
+# replayed, and the ZIP's loader putting that module into the running windowed game.
 source "$(dirname "$0")/lib.sh" "$1"
 
 version=${DVARCONSOLE_VERSION:?the build passes its version}
@@ -10,18 +11,32 @@ cpack --config "$BUILD_DIR/CPackConfig.cmake" -B "$E2E_TMP/package" >"$E2E_TMP/c
     fail "cpack failed: $(cat "$E2E_TMP/cpack.log")"
 zip="$E2E_TMP/package/DvarConsole-$version-win32.zip"
 [ -f "$zip" ] || fail "no $zip"
+# The checksum a player compares the download with, in the form sha256sum -c reads.
+checksum="$zip.sha256"
+[ -f "$checksum" ] || fail "no checksum file $checksum"
+[ "$(awk '{print $2}' "$checksum")" == "$(basename "$zip")" ] ||
+    fail "the checksum file names another file: $(cat "$checksum")"
+(cd "$(dirname "$zip")" && sha256sum -c --status "$(basename "$checksum")") ||
+    fail "the ZIP does not match its checksum: $(cat "$checksum"), $(sha256sum "$zip")"
+pass "the ZIP's SHA-256 checksum"
 
 # Unpacked where a player would put it, inside the game's prefix.
 unpacked="$WINEPREFIX/drive_c/DvarConsole"
 mkdir -p "$unpacked"
 (cd "$unpacked" && cmake -E tar xf "$zip") || fail "the ZIP does not unpack"
 top="$unpacked/DvarConsole-$version-win32"
-expected="CustomDvars1.txt DvarConsole.dll README.txt"
-[ "${DVARCONSOLE_HAS_LOADER:-0}" == 1 ] && expected="CustomDvars1.txt DvarConsole.dll DvarConsoleLoader.exe README.txt"
-[ "$(cd "$top" && ls | tr '\n' ' ')" == "$expected " ] ||
+expected="CustomDvars1.txt DvarConsole.dll README.txt drop-in/dinput8.dll drop-in/version.dll"
+[ "${DVARCONSOLE_HAS_LOADER:-0}" == 1 ] &&
+    expected="CustomDvars1.txt DvarConsole.dll DvarConsoleLoader.exe README.txt drop-in/dinput8.dll drop-in/version.dll"
+[ "$(cd "$top" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')" == "$expected " ] ||
     fail "the ZIP holds: $(cd "$unpacked" && find . -type f)"
 cmp -s "$top/DvarConsole.dll" "$BUILD_DIR/DvarConsole.dll" || fail "the ZIP's module is not this build's"
-for word in '!load1' 'wine DvarConsoleLoader.exe' 'CustomDvars10.txt' 'sucefully'; do
+for name in dinput8 version; do
+    cmp -s "$top/drop-in/$name.dll" "$BUILD_DIR/dropin/$name.dll" ||
+        fail "the ZIP's drop-in/$name.dll is not this build's"
+done
+for word in '!load1' 'wine DvarConsoleLoader.exe' 'CustomDvars10.txt' 'sucefully' 'anti-cheat' \
+    'SHA-256' 'WINEDLLOVERRIDES="dinput8=n,b" %command%'; do
     grep -qF "$word" "$top/README.txt" || fail "the README does not mention $word"
 done
 pass "ZIP contents"

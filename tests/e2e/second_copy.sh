@@ -23,7 +23,9 @@ for second_copy in "--hand-map $module" "--module2 $second"; do
         fail "$second_copy: the game exited with $?"
     grep -qx 'exit quit cpu_ms=[0-9]*' game.log || fail "$second_copy: the game did not end by quit"
     if [[ "$second_copy" == --hand-map* ]]; then
-        [[ "$(hand_map_report)" =~ " (relocated), not in the module list, ".*" entry returned 1; " ]] ||
+        # Wherever the system put the first copy (Wine 10 and Windows move it from its
+        # preferred base), the second is mapped and its entry has run.
+        [[ "$(hand_map_report)" =~ ", not in the module list, ".*" entry returned 1; " ]] ||
             fail "the second copy was not mapped: $(hand_map_report)"
     fi
     grep -q '^\[game\] could not load' out.txt err.txt && fail "$second_copy: a copy did not load"

@@ -1,6 +1,8 @@
 // Replaying and creating the command list files, in a temporary working directory.
 #include "lists/CommandLists.h"
 
+#include "lists/ListFileBytes.h"
+
 #include "support/ConsoleRun.h"
 #include "support/ListFileFixture.h"
 #include "support/TempDirectory.h"
@@ -91,6 +93,18 @@ TEST_F(CommandListsTest, ADirectoryInPlaceOfAFileSendsNothingAndTheConsoleGoesOn
     EXPECT_EQ(Received(), Strings({"scanned:x"}));
 }
 
+// A read error is no end of the file: here the platform opens a folder and fails its
+// first read, as a disk or network share can fail in the middle of a file.
+TEST_F(CommandListsTest, AReadErrorSaysSoAndPrintsNoFinished)
+{
+    std::filesystem::create_directory("CustomDvars6.txt");
+    const std::string printed = AfterBanner(RunConsole("!load6\nx\n"));
+    EXPECT_EQ(printed, "Loading Custom Dvar 6 List!\nCould not read all of CustomDvars6.txt!\n" +
+                           Ack)
+        << printed;
+    EXPECT_EQ(Received(), Strings({"scanned:x"}));
+}
+
 TEST_F(CommandListsTest, LargeFileIsSentLineByLine)
 {
     std::string content;
@@ -101,6 +115,25 @@ TEST_F(CommandListsTest, LargeFileIsSentLineByLine)
     RunConsole("!load6\n");
     ASSERT_EQ(entryCalls.size(), static_cast<std::size_t>(lines));
     EXPECT_EQ(entryCalls.back().text, "seta com_line199999 1\n");
+}
+
+// A file too large to hold in memory is read as it replays instead; the same text
+// arrives, told as UTF-8 by a first reading through it.
+TEST_F(CommandListsTest, AFileLargerThanTheMemoryLimitIsStreamedAndArrivesWhole)
+{
+    const std::string pad(480, 'x');
+    std::string content;
+    std::size_t lines = 0;
+    while (content.size() <= ListFileWholeLimit) {
+        content += "sv_hostname " + std::to_string(lines++) + pad + "\xC3\xA9\r\n";
+    }
+    WriteFile("CustomDvars6.txt", content);
+    const std::string printed = AfterBanner(RunConsole("!load6\n"));
+    EXPECT_EQ(printed, "Loading Custom Dvar 6 List!\nFinished Loading CustomDvars6.txt!\n");
+    ASSERT_EQ(entryCalls.size(), lines);
+    for (std::size_t i = 0; i < lines; ++i) {
+        ASSERT_EQ(entryCalls[i].text, "sv_hostname " + std::to_string(i) + pad + "\xE9\n") << i;
+    }
 }
 
 TEST_F(CommandListsTest, EnsureCreatesMissingFilesEmptyAndLeavesPresentOnesAlone)

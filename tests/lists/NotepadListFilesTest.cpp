@@ -143,7 +143,8 @@ TEST_F(NotepadListFilesTest, UnicodeTextArrivesInTheAnsiCodePageInPiecesCutAfter
 }
 
 // Without a mark only valid UTF-8 beyond ASCII is converted; anything else goes over
-// as its bytes, read in text mode (which on this platform keeps the CR of CR LF).
+// as its bytes, read by the text-mode rules of the game's platform (CR LF as LF) on
+// every platform.
 TEST_F(NotepadListFilesTest, AFileWithoutAMarkIsSentAsItsBytesUnlessItIsUtf8BeyondAscii)
 {
     struct Case {
@@ -154,9 +155,11 @@ TEST_F(NotepadListFilesTest, AFileWithoutAMarkIsSentAsItsBytesUnlessItIsUtf8Beyo
     const Case cases[] = {
         {"UTF-8", "name Zo\xC3\xAB\r\n", {"name Zo\xEB\n"}},
         {"UTF-8 euro sign", "name \xE2\x82\xAC\n", {"name \x80\n"}},
-        {"ANSI", "name Zo\xEB\r\n", {"name Zo\xEB\r\n"}},
+        {"ANSI", "name Zo\xEB\r\n", {"name Zo\xEB\n"}},
         {"UTF-8 with one ANSI byte", "name \xC3\xA9\n\xE9\n", {"name \xC3\xA9\n", "\xE9\n"}},
-        {"ASCII only", "g_speed 600\r\n", {"g_speed 600\r\n"}},
+        {"ASCII only", "g_speed 600\r\n", {"g_speed 600\n"}},
+        {"a CR alone stays", "a\rb\r\n", {"a\rb\n"}},
+        {"Ctrl+Z ends an ANSI file", "a\r\nb\x1A" "c\n", {"a\n", "b"}},
         {"an overlong form", "a\xC0\xAF\n", {"a\xC0\xAF\n"}},
         {"an encoded surrogate", "a\xED\xA0\x80\n", {"a\xED\xA0\x80\n"}},
         {"above U+10FFFF", "a\xF4\x90\x80\x80\n", {"a\xF4\x90\x80\x80\n"}},

@@ -1,42 +1,45 @@
-// UTF-8 and UTF-16 list files ("UTF-8" and "Unicode" in Notepad) sent as the game takes
-// text, in its ANSI code page: the same text saved as ANSI sends the same commands.
-// The file is read in binary, so a 0D 0A or 1A byte inside a UTF-16 character is no
-// line end or end of file; the text-mode rules apply to the characters instead.
-#include "lists/UnicodeListText.h"
+// A list file's text as the game takes it, in its ANSI code page: the same text saved
+// as ANSI, UTF-8 ("UTF-8" in Notepad) or UTF-16 ("Unicode") sends the same commands.
+// The file's bytes are taken as they are, and the text-mode rules are applied here, the same way
+// to every encoding: CR LF arrives as LF, and a Ctrl+Z (0x1A) is the end of the text,
+// as in every text file the C run-time reads. So a 0D 0A or 1A byte inside a UTF-16
+// character is no line end or end of file. 8-bit text keeps its bytes; a double-byte
+// character in it (a lead byte and the trail byte after it) is kept in one piece.
+#include "lists/ListFileText.h"
 
 #include "lists/Utf16Surrogates.h"
 
 static const long NoCharacter = -1;
 static const long ReplacementCharacter = 0xFFFD;
 static const long CtrlZ = 0x1A;
+// Every trail byte of Windows' double-byte code pages is at least 0x40; a lead byte
+// before a lower byte (a line end, a Ctrl+Z, a digit) is a broken character, and the
+// byte after it stands alone.
+static const long LowestTrailByte = 0x40;
 
-void StartUnicodeListText(UnicodeListText* text, std::FILE* file, ListFileEncoding encoding)
+void StartListFileText(ListFileText* text, ListFileBytes* bytes, ListFileEncoding encoding)
 {
-    text->file = file;
+    text->bytes = bytes;
     text->encoding = encoding;
-    text->bufferCount = 0;
-    text->bufferNext = 0;
     text->utf8 = Utf8Decoder{};
     text->heldByte = EOF;
     text->heldUnit = NoCharacter;
     text->heldCharacter = NoCharacter;
+    text->heldTextCharacter = NoCharacter;
     text->ended = false;
     text->pendingCount = 0;
+    const bool doubleByte = encoding == EightBitText && AnsiCodePageIsDoubleByte();
+    for (unsigned byte = 0; byte < 256; ++byte)
+        text->leadBytes[byte] = doubleByte && IsAnsiLeadByte(static_cast<unsigned char>(byte));
 }
 
-static int ReadByte(UnicodeListText* text)
+static int ReadByte(ListFileText* text)
 {
-    if (text->bufferNext == text->bufferCount) {
-        text->bufferCount = std::fread(text->buffer, 1, sizeof text->buffer, text->file);
-        text->bufferNext = 0;
-        if (text->bufferCount == 0)
-            return EOF;
-    }
-    return text->buffer[text->bufferNext++];
+    return ReadListFileByte(text->bytes);
 }
 
 // Bytes that are no character become U+FFFD each, as Windows decodes them.
-static long ReadUtf8Character(UnicodeListText* text)
+static long ReadUtf8Character(ListFileText* text)
 {
     for (;;) {
         int byte = text->heldByte;
@@ -65,7 +68,7 @@ static long ReadUtf8Character(UnicodeListText* text)
 }
 
 // The next 16-bit code unit; an odd byte at the very end is no unit and is dropped.
-static long ReadUnit(UnicodeListText* text)
+static long ReadUnit(ListFileText* text)
 {
     if (text->heldUnit != NoCharacter) {
         const long unit = text->heldUnit;
@@ -80,7 +83,7 @@ static long ReadUnit(UnicodeListText* text)
 }
 
 // A surrogate without its partner becomes U+FFFD.
-static long ReadUtf16Character(UnicodeListText* text)
+static long ReadUtf16Character(ListFileText* text)
 {
     const long unit = ReadUnit(text);
     if (unit == NoCharacter)
@@ -98,18 +101,34 @@ static long ReadUtf16Character(UnicodeListText* text)
     return unit;
 }
 
-static long ReadFileCharacter(UnicodeListText* text)
+// A character of a Unicode file, or a byte of an 8-bit one.
+static long ReadFileCharacter(ListFileText* text)
 {
-    return text->encoding == Utf8Text ? ReadUtf8Character(text) : ReadUtf16Character(text);
+    switch (text->encoding) {
+    case EightBitText: {
+        const int byte = ReadByte(text);
+        return byte == EOF ? NoCharacter : byte;
+    }
+    case Utf8Text:
+        return ReadUtf8Character(text);
+    case Utf16LittleEndian:
+    case Utf16BigEndian:
+        return ReadUtf16Character(text);
+    }
+    return NoCharacter;
 }
 
-// The next character as text mode gives the bytes of an 8-bit file: CR LF as LF, and
-// nothing from the first Ctrl+Z on.
-static long ReadTextCharacter(UnicodeListText* text)
+// The next character by the text-mode rules: CR LF as LF, and nothing from the first
+// Ctrl+Z on.
+static long ReadTextCharacter(ListFileText* text)
 {
+    long character = text->heldTextCharacter;
+    text->heldTextCharacter = NoCharacter;
+    if (character != NoCharacter)
+        return character;
     if (text->ended)
         return NoCharacter;
-    long character = text->heldCharacter;
+    character = text->heldCharacter;
     text->heldCharacter = NoCharacter;
     if (character == NoCharacter)
         character = ReadFileCharacter(text);
@@ -126,18 +145,40 @@ static long ReadTextCharacter(UnicodeListText* text)
     return character;
 }
 
-bool ReadUnicodePiece(UnicodeListText* text, char* piece, std::size_t size)
+// The bytes the game gets for the next character: converted from Unicode, or an 8-bit
+// file's one or two bytes. 0 at the end of the text.
+static unsigned ReadAnsiCharacter(ListFileText* text, char* bytes, bool* lineEnd)
+{
+    const long character = ReadTextCharacter(text);
+    if (character == NoCharacter)
+        return 0;
+    *lineEnd = character == '\n';
+    if (text->encoding != EightBitText)
+        return CharacterToAnsi(static_cast<unsigned long>(character), bytes);
+    bytes[0] = static_cast<char>(character);
+    if (!text->leadBytes[character])
+        return 1;
+    const long trail = ReadTextCharacter(text);
+    if (trail < LowestTrailByte) {
+        text->heldTextCharacter = trail;
+        return 1;
+    }
+    bytes[1] = static_cast<char>(trail);
+    return 2;
+}
+
+bool ReadListFilePiece(ListFileText* text, char* piece, std::size_t size)
 {
     std::size_t length = 0;
     for (unsigned i = 0; i < text->pendingCount; ++i)
         piece[length++] = text->pending[i];
     text->pendingCount = 0;
     while (length + 1 < size) {
-        const long character = ReadTextCharacter(text);
-        if (character == NoCharacter)
-            break;
         char bytes[AnsiCharacterMaxBytes];
-        const unsigned count = CharacterToAnsi(static_cast<unsigned long>(character), bytes);
+        bool lineEnd = false;
+        const unsigned count = ReadAnsiCharacter(text, bytes, &lineEnd);
+        if (count == 0)
+            break;
         if (length + count + 1 > size) {
             for (unsigned i = 0; i < count; ++i)
                 text->pending[i] = bytes[i];
@@ -146,7 +187,7 @@ bool ReadUnicodePiece(UnicodeListText* text, char* piece, std::size_t size)
         }
         for (unsigned i = 0; i < count; ++i)
             piece[length++] = bytes[i];
-        if (character == '\n')
+        if (lineEnd)
             break;
     }
     piece[length] = '\0';

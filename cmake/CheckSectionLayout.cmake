@@ -1,0 +1,72 @@
+# Fails unless an image's sections lie where the game's entries need them: each named
+# section at exactly its address, and no two sections of the image sharing a page. A
+# section that overlaps a fixed one overwrites its bytes or changes its pages'
+# protection when the image is loaded (binutils gives debug sections image addresses
+# too, and places them with no regard for the fixed ones).
+# Usage: cmake -DOBJDUMP=... -DIMAGE=... "-DFIXED_SECTIONS=.name=0xADDR;..." -P this file
+execute_process(COMMAND "${OBJDUMP}" -h "${IMAGE}"
+    OUTPUT_VARIABLE headers RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} -h ${IMAGE} failed")
+endif()
+
+# One entry per section: "start;end;name", addresses as decimal numbers.
+set(sections)
+string(REPLACE "\n" ";" lines "${headers}")
+foreach(line ${lines})
+    if(line MATCHES "^ *[0-9]+ +([^ ]+) +([0-9a-f]+) +([0-9a-f]+) ")
+        set(name "${CMAKE_MATCH_1}")
+        math(EXPR start "0x${CMAKE_MATCH_3}")
+        math(EXPR end "0x${CMAKE_MATCH_3} + 0x${CMAKE_MATCH_2}")
+        # The loader protects whole pages: a section's last page is its own.
+        math(EXPR page_end "((${end} + 4095) / 4096) * 4096")
+        list(APPEND sections "${start}:${page_end}:${name}")
+        set(start_of_${name} ${start})
+    endif()
+endforeach()
+if(NOT sections)
+    message(FATAL_ERROR "no sections read from ${IMAGE}")
+endif()
+
+set(faults)
+foreach(fixed ${FIXED_SECTIONS})
+    string(REPLACE "=" ";" fixed "${fixed}")
+    list(GET fixed 0 name)
+    list(GET fixed 1 address)
+    math(EXPR address "${address}")
+    if(NOT DEFINED start_of_${name})
+        list(APPEND faults "${name} is missing")
+    elseif(NOT start_of_${name} EQUAL address)
+        math(EXPR actual "${start_of_${name}}" OUTPUT_FORMAT HEXADECIMAL)
+        math(EXPR wanted "${address}" OUTPUT_FORMAT HEXADECIMAL)
+        list(APPEND faults "${name} is at ${actual}, not ${wanted}")
+    endif()
+endforeach()
+
+list(LENGTH sections count)
+math(EXPR last "${count} - 1")
+foreach(i RANGE ${last})
+    list(GET sections ${i} one)
+    string(REPLACE ":" ";" one "${one}")
+    list(GET one 0 one_start)
+    list(GET one 1 one_end)
+    list(GET one 2 one_name)
+    foreach(j RANGE ${last})
+        if(j LESS_EQUAL i)
+            continue()
+        endif()
+        list(GET sections ${j} other)
+        string(REPLACE ":" ";" other "${other}")
+        list(GET other 0 other_start)
+        list(GET other 1 other_end)
+        list(GET other 2 other_name)
+        if(one_start LESS other_end AND other_start LESS one_end)
+            list(APPEND faults "${one_name} and ${other_name} share pages")
+        endif()
+    endforeach()
+endforeach()
+
+if(faults)
+    string(REPLACE ";" "\n  " faults "${faults}")
+    message(FATAL_ERROR "${IMAGE}: the sections are not laid out as the game needs:\n  ${faults}")
+endif()

@@ -310,3 +310,13 @@ report_attach_time() {
     echo "attach time ($1): remote load ${load:-?} ms, longest frame gap ${gap:-?} ms"
     grep '^slow frame ' game.log || true
 }
+
+# use_tmux: a tmux server of the test's own, ended with the test. Its socket lies in the
+# test's folder, which goes with it, and is reached through this shell's descriptor of
+# that folder: a socket's path is limited to 107 bytes, and the build folder may lie deep.
+use_tmux() {
+    mkdir "$E2E_TMP/tmux"
+    exec {TMUX_FOLDER_FD}<"$E2E_TMP/tmux"
+    TMUX_SOCKET="/proc/$$/fd/$TMUX_FOLDER_FD/socket"
+    trap 'tmux -S "$TMUX_SOCKET" kill-server 2>/dev/null || true; cleanup' EXIT
+}

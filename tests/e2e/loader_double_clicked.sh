@@ -8,8 +8,7 @@
 # script needs, also after Ctrl+C.
 source "$(dirname "$0")/lib.sh" "$1"
 start_xvfb
-TMUX_SOCKET="$E2E_TMP/tmux.socket"  # goes with the test's folder
-trap 'tmux -S "$TMUX_SOCKET" kill-server 2>/dev/null || true; cleanup' EXIT
+use_tmux
 cp "$GUI_GAME_EXE" "$GAME_DIR/iw5mp.exe"
 loader=$(windows_path "$LOADER_EXE")
 missing=$(windows_path "$GAME_DIR/missing.dll")

@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cwchar>
+#include <string>
 
 static void WriteLine(DWORD which, const wchar_t* format, va_list arguments)
 {
@@ -50,4 +51,15 @@ const wchar_t* FileNamePart(const wchar_t* path)
             name = p + 1;
     }
     return name;
+}
+
+std::wstring JoinedNames(const wchar_t* const* names, int count)
+{
+    std::wstring joined;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            joined += i + 1 < count ? L", " : L" or ";
+        joined += FileNamePart(names[i]);
+    }
+    return joined;
 }

@@ -4,8 +4,7 @@
 # then shows the list's lines running, and the game's "[game]" lines and the module's
 # own share the output, piped or in a terminal, without splitting each other mid-line.
 source "$(dirname "$0")/lib.sh" "$1"
-TMUX_SOCKET="$E2E_TMP/tmux.socket"  # goes with the test's folder
-trap 'tmux -S "$TMUX_SOCKET" kill-server 2>/dev/null || true; cleanup' EXIT
+use_tmux
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 example="$root/docs/player/CustomDvars1.txt"

@@ -72,17 +72,7 @@ expect_calls_handed_on() {
 expect_nothing_left() {
     quit_game
     GAME_PID=""
-    for _ in $(seq 100); do
-        [ "$(console_window_count)" == 0 ] && break
-        sleep 0.1
-    done
-    [ "$(console_window_count)" == 0 ] || fail "$1: the console window stayed open"
-    timeout 30 wineserver -w || fail "$1: the prefix's server did not exit within 30 s"
-    local left="" pid
-    for pid in $(prefix_processes "$WINEPREFIX"); do
-        [ "$pid" == "$XVFB_PID" ] || left+=" $pid:$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
-    done
-    [ -z "$left" ] || fail "$1: left running:$left"
+    ended_game_left_nothing "$1" || fail "$1: left running:$LEFT_RUNNING"
 }
 
 # 1. The module missing: the game runs on, its calls work, no console opens.

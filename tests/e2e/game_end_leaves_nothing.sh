@@ -86,18 +86,8 @@ expect_nothing_left() {
     process_runs "$unix_pid" && fail "$what: the game did not end"
     [ -z "${GAME_PID:-}" ] || wait "$GAME_PID" 2>/dev/null || true
     GAME_PID=""
-    for _ in $(seq 100); do
-        [ "$(console_window_count)" == 0 ] && break
-        sleep 0.1
-    done
-    [ "$(console_window_count)" == 0 ] || fail "$what: the console window stayed open"
-    timeout 30 wineserver -w || fail "$what: the prefix's server did not exit within 30 s"
-    local left="" pid
-    for pid in $(prefix_processes "$WINEPREFIX"); do
-        [ "$pid" == "$XVFB_PID" ] || left+=" $pid:$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
-    done
-    [ -z "$left" ] ||
-        fail "$what: left running:$left"$'\n'"$(cat game.out loader.err 2>/dev/null | grep -i 'wineserver' || true)"
+    ended_game_left_nothing "$what" ||
+        fail "$what: left running:$LEFT_RUNNING"$'\n'"$(cat game.out loader.err 2>/dev/null | grep -i 'wineserver' || true)"
 }
 
 for entry in "${CASES[@]}"; do

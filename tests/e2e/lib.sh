@@ -241,6 +241,25 @@ console_window_count() {
     xdotool search --name "^Corvel's Console\$" 2>/dev/null | wc -l
 }
 
+# ended_game_left_nothing WHAT: after the game's end, its console window closes within
+# 10 s, the prefix's server exits within 30 s, and no process of the prefix but the X
+# server is left; the first that fails, with WHAT. LEFT_RUNNING lists what was left.
+ended_game_left_nothing() {
+    for _ in $(seq 100); do
+        [ "$(console_window_count)" == 0 ] && break
+        sleep 0.1
+    done
+    [ "$(console_window_count)" == 0 ] || fail "$1: the console window stayed open"
+    timeout 30 wineserver -w || fail "$1: the prefix's server did not exit within 30 s"
+    LEFT_RUNNING=""
+    local pid
+    for pid in $(prefix_processes "$WINEPREFIX"); do
+        [ "$pid" == "${XVFB_PID:-}" ] ||
+            LEFT_RUNNING+=" $pid:$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
+    done
+    [ -z "$LEFT_RUNNING" ]
+}
+
 # Waits up to 30 s for the module's console window; sets CONSOLE_WINDOW.
 find_console_window() {
     CONSOLE_WINDOW=""
@@ -309,4 +328,14 @@ report_attach_time() {
     gap=$(sed -n 's/^longest frame gap ms=\([0-9]*\)$/\1/p' game.log | head -n 1)
     echo "attach time ($1): remote load ${load:-?} ms, longest frame gap ${gap:-?} ms"
     grep '^slow frame ' game.log || true
+}
+
+# use_tmux: a tmux server of the test's own, ended with the test. Its socket lies in the
+# test's folder, which goes with it, and is reached through this shell's descriptor of
+# that folder: a socket's path is limited to 107 bytes, and the build folder may lie deep.
+use_tmux() {
+    mkdir "$E2E_TMP/tmux"
+    exec {TMUX_FOLDER_FD}<"$E2E_TMP/tmux"
+    TMUX_SOCKET="/proc/$$/fd/$TMUX_FOLDER_FD/socket"
+    trap 'tmux -S "$TMUX_SOCKET" kill-server 2>/dev/null || true; cleanup' EXIT
 }

@@ -32,7 +32,6 @@ ids="$first, $second"
 
 # exit code | the error line | the loader's arguments
 cases=(
-    "1|error: nothing to do $usage|"
     "1|error: unknown option $usage|--inject $first"
     "1|error: the process id must be a positive number $usage|--pid 12x"
     "1|error: the process id must be a positive number $usage|--pid 99999999999"
@@ -48,6 +47,7 @@ cases=(
     "3|error: 2 processes are named standin-game-gui.exe (ids $ids); choose one with --pid|--name standin-game-gui.exe"
     "5|error: $game64 is not a 32-bit game (machine 0x8664)|--launch $game64"
     "6|error: cannot open the DLL $missing (error 2)|--pid $first $missing"
+    "6|error: cannot open the DLL $missing (error 2)|--dll $missing"
     "7|error: $dll64 is not a 32-bit x86 DLL (machine 0x8664)|--pid $first $dll64"
     "7|error: $program is a program, not a DLL|--pid $first $program"
     "7|error: $notes is not a Windows DLL|--name standin-game-gui.exe $notes"

@@ -8,13 +8,7 @@
 source "$(dirname "$0")/lib.sh" "$1"
 start_xvfb
 game=$(windows_path "$WINDOWED_GAME")
-# The terminal's tmux socket lies in the test's folder, which goes with it, and is
-# reached through this shell's descriptor of that folder: a socket's path is limited to
-# 107 bytes, and the build folder may lie deep.
-mkdir "$E2E_TMP/tmux"
-exec {TMUX_FOLDER_FD}<"$E2E_TMP/tmux"
-TMUX_SOCKET="/proc/$$/fd/$TMUX_FOLDER_FD/socket"
-trap 'tmux -S "$TMUX_SOCKET" kill-server 2>/dev/null || true; cleanup' EXIT
+use_tmux
 
 # expect_outcome CODE LINE_PATTERN: the loader's exit code and its one line.
 expect_outcome() {

@@ -68,16 +68,7 @@ protected:
     Strings Replay(const CodePage& codePage, const std::string& content)
     {
         UseAnsiCodePage(codePage.number);
-        entryCalls.clear();
-        WriteFile("CustomDvars4.txt", content);
-        const std::string printed = RunConsole("!load4\n");
-        EXPECT_NE(printed.find("Loading Custom Dvar 4 List!\nFinished Loading CustomDvars4.txt!\n"),
-                  std::string::npos)
-            << printed;
-        Strings texts;
-        for (const EntryCall& call : entryCalls)
-            texts.push_back(call.text);
-        return texts;
+        return ReplayListFile(4, content);
     }
 };
 

@@ -80,19 +80,7 @@ class NotepadListFilesTest : public ListFileFixture {
 protected:
     // Replays the file as "!load7" and checks the replay ran to its end; returns the
     // texts the game received.
-    Strings Replay(const std::string& content)
-    {
-        entryCalls.clear();
-        WriteFile("CustomDvars7.txt", content);
-        const std::string printed = RunConsole("!load7\n");
-        EXPECT_NE(printed.find("Loading Custom Dvar 7 List!\nFinished Loading CustomDvars7.txt!\n"),
-                  std::string::npos)
-            << printed;
-        Strings texts;
-        for (const EntryCall& call : entryCalls)
-            texts.push_back(call.text);
-        return texts;
-    }
+    Strings Replay(const std::string& content) { return ReplayListFile(7, content); }
 };
 
 // The same text in every Unicode encoding Notepad offers; without a mark, UTF-8 is

@@ -148,13 +148,14 @@ expect_ends_with d.result 6
 pass "from a command prompt in a window of its own: ends at once"
 
 # in_terminal NAME ARGS...: the loader run in a tmux pane of its own; NAME.rc gets its
-# exit code.
+# exit code. The pane is wide enough for a line naming a file deep in a long build path,
+# so that no line of the loader's wraps.
 in_terminal() {
     local name=$1 command
     shift
     command=$(printf ' %q' wine "$LOADER_EXE" "$@")
     rm -f "$name.rc"
-    tmux -S "$TMUX_SOCKET" new-session -d -s "$name" -x 200 -y 10 \
+    tmux -S "$TMUX_SOCKET" new-session -d -s "$name" -x 1000 -y 10 \
         "cd '$GAME_DIR' &&$command; echo \$? >$name.rc; sleep 600"
 }
 # What the pane shows, its blank lines at the end and the terminal's echo of Ctrl+C

@@ -5,6 +5,7 @@ ensure_packages() {
     local missing=()
     local package
     for package in "$@"; do
+        [[ " ${missing[*]} " == *" $package "* ]] && continue  # named twice
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed'; then
             missing+=("$package")
         fi

@@ -19,8 +19,10 @@ for name in dinput8 version; do
     dll="$build/dropin/$name.dll"
     [ -f "$dll" ] || { echo "FAIL: no $dll"; exit 1; }
     table=$("$objdump" -p "$dll")
-    exported=$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^\s*\[ *[0-9]*\] //p' <<<"$table" |
-        LC_ALL=C sort | tr '\n' ' ')
+    # Each row of the name table ends with the name; binutils 2.44 puts the ordinal and
+    # hint before it, older ones only the row's index.
+    exported=$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^\s*\[ *[0-9]*\] \(.*\s\)\?\(\S\+\)$/\2/p' \
+        <<<"$table" | LC_ALL=C sort | tr '\n' ' ')
     expected=$(tr -s ' \n' '\n' <<<"${EXPORTS[$name]}" | sed '/^$/d' | LC_ALL=C sort | tr '\n' ' ')
     [ "$exported" == "$expected" ] ||
         { echo "FAIL: $name.dll exports: $exported"$'\n'"expected: $expected"; exit 1; }

@@ -62,7 +62,8 @@ start_program() {
 # The game's own calls went through the drop-in and gave what the system's DLL gave.
 expect_calls_handed_on() {
     wait_for_log 'ready pid=[0-9]*'
-    grep -qxF "system $name.dll from $(windows_path "$folder")\\$name.dll" game.log ||
+    # Windows' file names know no case: Wine 10 names a DLL as the game's import did.
+    grep -qixF "system $name.dll from $(windows_path "$folder")\\$name.dll" game.log ||
         fail "the game did not load $name.dll from its folder: $(grep '^system ' game.log)"
     [ "$(system_results game.log)" == "$expected_results" ] ||
         fail "the game's calls through the drop-in differ:"$'\n'"$(system_results game.log)"$'\n'"the system's DLL:"$'\n'"$expected_results"

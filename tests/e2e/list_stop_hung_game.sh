@@ -27,7 +27,17 @@ wait_for_ran() {
     fail "$2: the game ran $(wc -c <ran.txt) bytes of the $(wc -c <"$1") expected: $(cmp ran.txt "$1")"
 }
 
-press ctrl+c ctrl+Break
+# Ctrl+Break must do nothing, as on Windows (the module's control handler swallows it)
+# and under Wine 8 (which drops it). Wine 10's server turns it into a signal to the first
+# thread of each process on the console, the game's main thread, which Wine then ends
+# before any handler hears of it: the player's guide says not to press it there, and
+# there this test leaves it out rather than take a Wine fault for the module's.
+wine_major=$(wine --version | sed -E 's/^wine-([0-9]+).*/\1/')
+if [ "$wine_major" -le 8 ]; then
+    press ctrl+c ctrl+Break
+else
+    press ctrl+c
+fi
 type_line '!load5'
 wait_for_ran CustomDvars5.txt "a list after Ctrl+C and Ctrl+Break at the prompt"
 game_running || fail "Ctrl+C or Ctrl+Break at the prompt ended the game"

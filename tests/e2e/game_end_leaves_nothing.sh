@@ -99,6 +99,7 @@ for entry in "${CASES[@]}"; do
     unix_pid=$(game_unix_pid)
     [ -n "$unix_pid" ] || fail "$entry: no Wine process of the game"
     find_console_window
+    click_window "$CONSOLE_WINDOW"
     type_numbered_lines 5
     expect_numbered_lines 5
     end_case "$end" "$unix_pid"

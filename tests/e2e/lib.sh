@@ -272,6 +272,16 @@ find_console_window() {
 }
 
 # type_text TEXT / press KEY... / type_line TEXT: keystrokes into the console window.
+# click_window WINDOW: the window raised and clicked, as a player does before typing into
+# it. Once other programs' windows have opened after it, Wine gives the keyboard back to
+# a window on a click, not on a focus change alone.
+click_window() {
+    xdotool windowraise "$1"
+    xdotool mousemove --window "$1" 50 50 click 1
+    sleep 0.5
+    xdotool windowfocus --sync "$1"
+}
+
 type_text() {
     xdotool windowfocus --sync "$CONSOLE_WINDOW"
     xdotool type --delay 20 "$1"

@@ -78,12 +78,6 @@ press_in_loader_window() {
     click_window "$window"
     xdotool key "$1"
 }
-click_window() {
-    xdotool windowraise "$1"
-    xdotool mousemove --window "$1" 50 50 click 1
-    sleep 0.5
-    xdotool windowfocus --sync "$1"
-}
 
 # expect_ends_with RESULT CODE: the loader has ended, or does within 10 s, with that code.
 expect_ends_with() {

@@ -93,10 +93,10 @@ static bool LeaveTerminalConsole(const HANDLE* gameHandles, bool windowedGame)
     return true;
 }
 
-// The module's own handle for one direction: in a console game's console, a copy of the
-// game's standard handle, which may be a pipe or a file (a copy, so that the game's
-// closing its own never closes ours); otherwise the console's device.
-static HANDLE ModuleHandle(HANDLE game, bool shareGameHandles, const wchar_t* device)
+// The handle the module's own stream of one direction sits on: in a console game's
+// console, a copy of the game's standard handle, which may be a pipe or a file (a copy,
+// so that the game's closing its own never closes ours); otherwise the console's device.
+static HANDLE OwnStreamHandle(HANDLE game, bool shareGameHandles, const wchar_t* device)
 {
     HANDLE copy = nullptr;
     if (shareGameHandles && game != nullptr && game != INVALID_HANDLE_VALUE &&
@@ -166,8 +166,9 @@ void OpenConsoleWindow(const char* title, std::FILE** input, std::FILE** output)
     SetConsoleCtrlHandler(SwallowBreakKeys, TRUE);
 
     const bool shareGameHandles = !ownConsole && !windowedGame;
-    *input = ModuleStream(ModuleHandle(gameHandles[0], shareGameHandles, L"CONIN$"), _O_RDONLY, "r");
-    *output = ModuleStream(ModuleHandle(gameHandles[1], shareGameHandles, L"CONOUT$"), 0, "w");
+    *input = ModuleStream(OwnStreamHandle(gameHandles[0], shareGameHandles, L"CONIN$"),
+                          _O_RDONLY, "r");
+    *output = ModuleStream(OwnStreamHandle(gameHandles[1], shareGameHandles, L"CONOUT$"), 0, "w");
 #if defined(_MSC_VER) && !defined(_DLL)
     BindPrivateStandardStream(*input, stdin);
     BindPrivateStandardStream(*output, stdout);

@@ -29,6 +29,14 @@ const CodePage TraditionalChinese = {950, "CP950"};
 const CodePage Western = {1252, "CP1252"};
 const CodePage Cyrillic = {1251, "CP1251"};
 
+// A list file's content, replayed in the code page, and the texts the game must get.
+struct ReplayCase {
+    const char* name;
+    const CodePage& codePage;
+    std::string content;
+    Strings texts;
+};
+
 // The UTF-8 text as the code page has it; every character must be in it.
 std::string InCodePage(const std::string& utf8, const CodePage& codePage)
 {
@@ -125,13 +133,7 @@ TEST_F(CodePageListFilesTest, APhraseSavedAsAnsiOrAsUtf8ReachesTheGameAsItsAnsiB
 // The faults as players met them, byte for byte, and what the rule gives up.
 TEST_F(CodePageListFilesTest, BytesValidBothWaysGoByTheKindOfCharactersTheyHold)
 {
-    struct Case {
-        const char* name;
-        const CodePage& codePage;
-        std::string content;
-        Strings texts;
-    };
-    const Case cases[] = {
+    const ReplayCase cases[] = {
         {"936 ANSI water (CB AE)", SimplifiedChinese, "name \xCB\xAE\n", {"name \xCB\xAE\n"}},
         {"949 ANSI Hangul (C3 A2)", Korean, "name \xC3\xA2\n", {"name \xC3\xA2\n"}},
         {"936 UTF-8 water", SimplifiedChinese, "name \xE6\xB0\xB4\n", {"name \xCB\xAE\n"}},
@@ -145,7 +147,7 @@ TEST_F(CodePageListFilesTest, BytesValidBothWaysGoByTheKindOfCharactersTheyHold)
         {"1252 UTF-8 Latin letter without a mark", Western, "name Caf\xC3\xA9\n",
          {"name Caf\xE9\n"}},
     };
-    for (const Case& c : cases)
+    for (const ReplayCase& c : cases)
         EXPECT_EQ(Replay(c.codePage, c.content), c.texts) << c.name;
 }
 
@@ -158,13 +160,7 @@ TEST_F(CodePageListFilesTest, APieceEndsBeforeADoubleByteCharacterThatWouldNotFi
     const std::string water = "\xCB\xAE";    // 水 in 936
     const std::string hangul = "\xC3\xA2";   // 창 in 949
     const std::string kana = "\xB1";         // half-width katakana: one byte in 932
-    struct Case {
-        const char* name;
-        const CodePage& codePage;
-        std::string content;
-        Strings texts;
-    };
-    const Case cases[] = {
+    const ReplayCase cases[] = {
         {"600 bytes of kanji", Japanese, Repeated(day, 300) + "\r\n",
          {Repeated(day, 255), Repeated(day, 45) + "\n"}},
         {"kanji after one ASCII byte fit exactly", Japanese, "x" + Repeated(day, 300) + "\r\n",
@@ -186,7 +182,7 @@ TEST_F(CodePageListFilesTest, APieceEndsBeforeADoubleByteCharacterThatWouldNotFi
          {"a\x93\n", "b\x93\n", "\x93"}},
         {"a lead byte before a Ctrl+Z stands alone", Japanese, "a\x93\x1A" "b\n", {"a\x93"}},
     };
-    for (const Case& c : cases)
+    for (const ReplayCase& c : cases)
         EXPECT_EQ(Replay(c.codePage, c.content), c.texts) << c.name;
 }
 

@@ -76,14 +76,20 @@ expect_nothing_left() {
     ended_game_left_nothing "$1" || fail "$1: left running:$LEFT_RUNNING"
 }
 
+# expect_ran_its_time WHO: the game started last ends by its --exit-after-ms (exit code
+# 3, "exit timeout" logged), neither ended nor stopped by anything else.
+expect_ran_its_time() {
+    local rc=0
+    wait "$GAME_PID" || rc=$?
+    GAME_PID=""
+    [ "$rc" == 3 ] && grep -qx 'exit timeout cpu_ms=[0-9]*' game.log ||
+        fail "$1 did not run its time (exit code $rc)"
+}
+
 # 1. The module missing: the game runs on, its calls work, no console opens.
 start_game --exit-after-ms 4000
 expect_calls_handed_on
-rc=0
-wait "$GAME_PID" || rc=$?
-GAME_PID=""
-[ "$rc" == 3 ] && grep -qx 'exit timeout cpu_ms=[0-9]*' game.log ||
-    fail "without the module the game did not run its time (exit code $rc)"
+expect_ran_its_time "without the module the game"
 [ "$(console_window_count)" == 0 ] || fail "a console window opened without the module"
 timeout 30 wineserver -w || fail "the prefix's server did not exit after the game"
 pass "$name.dll without the module: the game's calls handed on, nothing else"
@@ -133,10 +139,6 @@ while game_running; do
     [ "$(console_window_count)" == 0 ] || fail "the module came into a program from another folder"
     sleep 0.2
 done
-rc=0
-wait "$GAME_PID" || rc=$?
-GAME_PID=""
-[ "$rc" == 3 ] && grep -qx 'exit timeout cpu_ms=[0-9]*' game.log ||
-    fail "the program from another folder did not run its time (exit code $rc)"
+expect_ran_its_time "the program from another folder"
 [ ! -e CustomDvars1.txt ] || fail "the module ran in a program from another folder"
 pass "$name.dll in a program from another folder: no module"

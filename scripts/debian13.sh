@@ -2,12 +2,13 @@
 # Runs the README's test command on a fresh Debian 13 (trixie), as a new user there
 # would: a root made with debootstrap in build/debian13/root from the Debian mirror this
 # machine's apt uses (or DEBIAN13_MIRROR), holding only what debootstrap gives, with
-# this checkout's files copied to /src and /proc, /sys, /dev, /dev/pts mounted. Exits
-# with the command's exit code. Every mount is undone and every process left in the
-# root is ended, however the script ends. Needs root (debootstrap, mount, chroot).
+# this checkout's files copied into the root user's home folder (/root/main, where a new
+# user clones) and /proc, /sys, /dev, /dev/pts mounted. Exits with the command's exit
+# code. Every mount is undone and every process left in the root is ended, however the
+# script ends. Needs root (debootstrap, mount, chroot).
 # Usage: bash scripts/debian13.sh [COMMAND...]    (default: bash scripts/test.sh)
-# DEBIAN13_REUSE=1 keeps the root of the last run (its packages and /src/build) and only
-# copies the checkout in again: quicker while developing, no longer a fresh system.
+# DEBIAN13_REUSE=1 keeps the root of the last run (its packages and the checkout's build)
+# and only copies the checkout in again: quicker while developing, no longer a fresh system.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work="$root/build/debian13"
@@ -104,13 +105,14 @@ printf '#!/bin/sh\nexit 101\n' >"$new_root/usr/sbin/policy-rc.d"
 chmod +x "$new_root/usr/sbin/policy-rc.d"
 
 # The checkout as it is now: the files git knows of, and new ones it does not ignore.
-mkdir -p "$new_root/src"
+checkout=/root/main
+mkdir -p "$new_root$checkout"
 if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     (cd "$root" && git ls-files -z --cached --others --exclude-standard |
         xargs -0 -r sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' files |
-        tar --null -T - -cf -) | tar -C "$new_root/src" -xf -
+        tar --null -T - -cf -) | tar -C "$new_root$checkout" -xf -
 else
-    tar -C "$root" --exclude=./build -cf - . | tar -C "$new_root/src" -xf -
+    tar -C "$root" --exclude=./build -cf - . | tar -C "$new_root$checkout" -xf -
 fi
 
 mount -t proc proc "$new_root/proc"
@@ -123,6 +125,6 @@ echo "Running in the Debian 13 root: $*"
 status=0
 chroot "$new_root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     HOME=/root USER=root LOGNAME=root SHELL=/bin/bash LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" \
-    /bin/bash -c 'cd /src && exec "$@"' command "$@" </dev/null || status=$?
+    /bin/bash -c 'cd "$0" && exec "$@"' "$checkout" "$@" </dev/null || status=$?
 echo "debian13.sh: exit code $status in the Debian 13 root"
 exit "$status"

@@ -44,7 +44,7 @@ unset TMPDIR
 # that first, quietly, so the game's session starts clean.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Preparing the Wine prefix $WINEPREFIX (first run only, about ten seconds)"
-    wine_log="$root/build/wineboot.log"
+    wine_log="$PWD/wineboot.log"
     if ! { wineboot -i && wineserver -w; } </dev/null >"$wine_log" 2>&1; then
         cat "$wine_log"
         echo "Preparing the Wine prefix failed (log: $wine_log)"

@@ -8,18 +8,22 @@
 #   prefix);
 # - it is new in the folders where Wine's menu builder writes for any prefix;
 # - it is the socket or lock file of an X server that this run started and that ended.
-# The build's folder itself is where the suite's files belong and is not looked at.
+# The checkout and the build's folder are the project's own places and are not looked at.
 # X files found are removed afterwards, so that a failed run leaves none either.
 # Usage: nothing_left_behind.sh SUITE BUILD; sourced, it only defines watched_entries.
 set -uo pipefail
 
+# The checkout these tests belong to: a clone in the home or the temporary folder is the
+# user's own place, as is a build folder made outside it.
+checkout=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
 # watched_entries BUILD [FIND TESTS...]: the entries of the home folder and the system's
-# temporary folder, NUL-terminated, the build's folder left out.
+# temporary folder, NUL-terminated, the checkout and the build's folder left out.
 watched_entries() {
     local build=$1 folders=(/tmp)
     shift
     [ -z "${HOME:-}" ] || [ ! -d "$HOME" ] || folders=("$HOME" /tmp)
-    find "${folders[@]}" -xdev -path "$build" -prune -o "$@" -print0 2>/dev/null
+    find "${folders[@]}" -xdev \( -path "$checkout" -o -path "$build" \) -prune -o "$@" -print0 2>/dev/null
     return 0
 }
 

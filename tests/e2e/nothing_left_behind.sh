@@ -83,7 +83,7 @@ fi
 
 status=0
 if [ ${#left[@]} -gt 0 ] || [ ${#x_files[@]} -gt 0 ]; then
-    echo "FAIL: the run left $((${#left[@]} + ${#x_files[@]})) entries outside its build folder:"
+    echo "FAIL: the run left $((${#left[@]} + ${#x_files[@]})) entries in the home or temporary folder:"
     printf '  %s\n' "${left[@]}" "${x_files[@]}"
     [ ${#x_files[@]} == 0 ] || rm -f "${x_files[@]}"
     status=1

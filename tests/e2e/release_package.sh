@@ -38,7 +38,7 @@ for name in dinput8 version; do
         fail "the ZIP's drop-in/$name.dll is not this build's"
 done
 for word in '!load1' 'wine DvarConsoleLoader.exe' 'CustomDvars10.txt' 'sucefully' 'anti-cheat' \
-    'SHA-256' 'WINEDLLOVERRIDES="dinput8=n,b" %command%'; do
+    'SHA-256' 'WINEDLLOVERRIDES="dinput8=n,b" %command%' '--drop-in-for' '--install'; do
     grep -qF "$word" "$top/README.txt" || fail "the README does not mention $word"
 done
 pass "ZIP contents"

@@ -39,7 +39,7 @@ for name in dinput8 version; do
 done
 for word in '!load1' 'wine DvarConsoleLoader.exe' 'CustomDvars10.txt' 'sucefully' 'anti-cheat' \
     'SHA-256' 'WINEDLLOVERRIDES="dinput8=n,b" %command%' '--drop-in-for' '--install'; do
-    grep -qF "$word" "$top/README.txt" || fail "the README does not mention $word"
+    grep -qF -- "$word" "$top/README.txt" || fail "the README does not mention $word"
 done
 pass "ZIP contents"
 

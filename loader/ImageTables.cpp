@@ -36,11 +36,22 @@ struct ImageFile {
     std::uint32_t headersSize;
 };
 
+// A byte, and two as a little-endian number, at an offset already checked.
+static std::uint32_t ByteAt(const std::vector<unsigned char>& bytes, std::uint64_t at)
+{
+    return bytes[static_cast<size_t>(at)];
+}
+
+static std::uint32_t WordAt(const std::vector<unsigned char>& bytes, std::uint64_t at)
+{
+    return ByteAt(bytes, at) | ByteAt(bytes, at + 1) << 8;
+}
+
 static bool Read16(const ImageFile& image, std::uint64_t at, std::uint32_t* value)
 {
     if (at + 2 > image.bytes.size())
         return false;
-    *value = image.bytes[at] | image.bytes[at + 1] << 8;
+    *value = WordAt(image.bytes, at);
     return true;
 }
 
@@ -48,8 +59,7 @@ static bool Read32(const ImageFile& image, std::uint64_t at, std::uint32_t* valu
 {
     if (at + 4 > image.bytes.size())
         return false;
-    const unsigned char* p = &image.bytes[at];
-    *value = p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+    *value = WordAt(image.bytes, at) | WordAt(image.bytes, at + 2) << 16;
     return true;
 }
 
@@ -195,10 +205,10 @@ static bool ReadDllName(const ImageFile& image, std::uint32_t rva, std::wstring*
         return false;
     name->clear();
     for (std::uint64_t i = 0; i < available && i < LongestDllName; ++i) {
-        const unsigned char c = image.bytes[at + i];
+        const std::uint32_t c = ByteAt(image.bytes, at + i);
         if (c == 0)
             return !name->empty();
-        name->push_back(c >= 'A' && c <= 'Z' ? static_cast<wchar_t>(c + 32) : c);
+        name->push_back(static_cast<wchar_t>(c >= 'A' && c <= 'Z' ? c + 32 : c));
     }
     return false;
 }
@@ -226,7 +236,7 @@ static bool ReadImportNames(const ImageFile& image, std::vector<std::wstring>* n
             return false;
         bool zeros = true;
         for (int b = 0; b < 20; ++b)
-            zeros = zeros && image.bytes[at + b] == 0;
+            zeros = zeros && ByteAt(image.bytes, at + static_cast<unsigned>(b)) == 0;
         if (zeros)
             return true;
         std::uint32_t nameRva = 0;
@@ -338,9 +348,9 @@ static bool ReadVersionBlock(const std::vector<unsigned char>& data, std::uint64
 {
     if (at + 6 > limit)
         return false;
-    const std::uint32_t length = data[at] | data[at + 1] << 8;
-    const std::uint32_t valueLength = data[at + 2] | data[at + 3] << 8;
-    const std::uint32_t type = data[at + 4] | data[at + 5] << 8;
+    const std::uint32_t length = WordAt(data, at);
+    const std::uint32_t valueLength = WordAt(data, at + 2);
+    const std::uint32_t type = WordAt(data, at + 4);
     if (length < 6 || at + length > limit)
         return false;
     block->end = at + length;
@@ -349,7 +359,7 @@ static bool ReadVersionBlock(const std::vector<unsigned char>& data, std::uint64
     for (;; p += 2) {
         if (p + 2 > block->end)
             return false;
-        const wchar_t c = static_cast<wchar_t>(data[p] | data[p + 1] << 8);
+        const wchar_t c = static_cast<wchar_t>(WordAt(data, p));
         if (c == 0)
             break;
         block->key.push_back(c);
@@ -375,7 +385,7 @@ static bool FindVersionString(const std::vector<unsigned char>& data, std::uint6
         if (depth == 3 && block.key == key) {
             value->clear();
             for (std::uint64_t p = block.value; p + 1 < block.value + block.valueBytes; p += 2) {
-                const wchar_t c = static_cast<wchar_t>(data[p] | data[p + 1] << 8);
+                const wchar_t c = static_cast<wchar_t>(WordAt(data, p));
                 if (c == 0)
                     break;
                 value->push_back(c);
@@ -418,8 +428,8 @@ std::wstring ReadProductName(const wchar_t* path)
         !Read32(image, at + 4, &dataSize) || dataSize > LargestVersionResource ||
         !FindRvaBytes(image, dataRva, dataSize, &at))
         return std::wstring();
-    const std::vector<unsigned char> data(image.bytes.begin() + at,
-                                          image.bytes.begin() + at + dataSize);
+    const unsigned char* start = image.bytes.data() + static_cast<size_t>(at);
+    const std::vector<unsigned char> data(start, start + dataSize);
     std::wstring value;
     if (!FindVersionString(data, 0, data.size(), 0, L"ProductName", &value))
         return std::wstring();

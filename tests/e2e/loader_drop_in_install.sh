@@ -121,6 +121,16 @@ timeout 120 wine "$GAME_DIR/lone/DvarConsoleLoader.exe" --install "$GAME" >loade
 [ "$(listing nodropin)" == game.exe ] || fail "the folder holds: $(listing nodropin)"
 pass "exit code 6: no drop-in beside the loader, nothing copied"
 
+# The second file cannot be copied (a folder holds its temporary name): the first,
+# copied already, is taken back.
+game_folder half imports-d3d9-version
+mkdir -p "$GAME_DIR/half/d3d9.dll.dvarconsole-new/x" "$GAME_DIR/half/version.dll.dvarconsole-new/x"
+loader_says 18 "" "error: cannot write in the game's folder $FOLDER (error 5); nothing was copied
+run the loader as administrator, or move the game to a folder of yours" --install "$GAME"
+[ "$(listing half)" == $'d3d9.dll.dvarconsole-new\ngame.exe\nversion.dll.dvarconsole-new' ] ||
+    fail "after a failed second copy the folder holds: $(listing half)"
+pass "the second file not copied: the first taken back, nothing half done"
+
 # A folder nobody may write in, root included (the tests run as root, and Wine writes
 # as the Unix user: a Windows read-only attribute or Unix permissions do not stop root).
 # The immutable attribute does: no file is made, renamed or removed in it.

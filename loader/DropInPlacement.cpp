@@ -4,9 +4,10 @@
 // The rules:
 // - A name counts only when the game's own import or delay-import table holds it: a
 //   game loads those by name, and Windows looks in the game's folder first. A name in
-//   Windows' KnownDLLs list never comes from there (the system maps its own copy of
-//   those at start), which is why the list holds none of them: d3d9, winmm, dinput8
-//   and version are not KnownDLLs on any Windows, and Wine has no such list.
+//   Windows' KnownDLLs list (kernel32, user32, gdi32, ole32 and the like) never comes
+//   from there: the system maps its own copy, whatever lies beside the game. So the
+//   drop-in takes only names outside that list: d3d9, winmm, dinput8 and version are
+//   not KnownDLLs on the Windows versions the game runs on (7 to 11).
 // - Best first: an import before a delay-load (loaded at the game's start for certain,
 //   a delay-load only once its first function is called); then in the order of the
 //   table below.
@@ -61,10 +62,10 @@ static std::wstring GamePath(const wchar_t* given)
     if (given[0] == L'/' && RunsUnderWine()) {
         const UnixToDosName toDos = reinterpret_cast<UnixToDosName>(reinterpret_cast<void*>(
             GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
-        char unix[MAX_PATH * 4];
-        if (toDos != nullptr && WideCharToMultiByte(CP_UTF8, 0, given, -1, unix, sizeof unix,
-                                                    nullptr, nullptr) > 0) {
-            wchar_t* dos = toDos(unix);
+        char unixPath[MAX_PATH * 4];
+        if (toDos != nullptr && WideCharToMultiByte(CP_UTF8, 0, given, -1, unixPath,
+                                                    sizeof unixPath, nullptr, nullptr) > 0) {
+            wchar_t* dos = toDos(unixPath);
             if (dos != nullptr) {
                 std::wstring path(dos);
                 HeapFree(GetProcessHeap(), 0, dos);

@@ -103,6 +103,13 @@ static bool HoldsName(const std::vector<std::wstring>& names, const wchar_t* nam
 // message and the exit code when the game's file cannot tell.
 static int FindDropInChoices(const std::wstring& game, std::vector<DropInChoice>* choices)
 {
+    // Explorer hands over a shortcut dropped on the icon as the shortcut's own file.
+    if (game.size() > 4 && _wcsicmp(game.c_str() + game.size() - 4, L".lnk") == 0) {
+        PrintError(L"error: %ls is a shortcut; give the game's executable itself (the"
+                   L" shortcut's Properties, Open File Location)",
+                   game.c_str());
+        return ExitNotAProgramFile;
+    }
     std::vector<std::wstring> imported, delayLoaded;
     const int read = ReadProgramImports(game.c_str(), &imported, &delayLoaded);
     if (read != ExitLoaded)

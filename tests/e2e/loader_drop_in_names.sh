@@ -83,12 +83,14 @@ patch delay.exe "$(directory 13)" 00 00 00 7f
 broken dll.exe imports-d3d9-version.exe
 patch dll.exe $((PE + 23)) 21
 printf 'g_speed 600\n' >notes.exe
+printf 'L\0\0\0' >game.lnk
 : >empty.exe
 
 # exit code | the error line | the file
 cases=(
     "5|is not a 32-bit game (machine 0x8664)|game64.exe"
     "15|is not a Windows program|notes.exe"
+    "15|is a shortcut; give the game's executable itself (the shortcut's Properties, Open File Location)|game.lnk"
     "15|is not a Windows program|empty.exe"
     "15|is not a Windows program|far-headers.exe"
     "15|is a DLL, not a program|dll.exe"

@@ -1,6 +1,6 @@
 # The release ZIP a player downloads: `cpack` in the build folder makes
 # DvarConsole-VERSION-win32.zip with the module, the loader (when this build has one),
-# the player's README and an example list file, in one folder, and the drop-in loader
+# the player's README, the licence and an example list file, in one folder, and the drop-in loader
 # under each of its names in drop-in/, for the player to copy beside the game.
 install(FILES "$<TARGET_FILE:DvarConsole>" DESTINATION .)
 if(TARGET DvarConsoleLoader)
@@ -11,6 +11,7 @@ foreach(name dinput8 version)
 endforeach()
 install(FILES "${PROJECT_SOURCE_DIR}/docs/player/README.txt"
     "${PROJECT_SOURCE_DIR}/docs/player/CustomDvars1.txt" DESTINATION .)
+install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME DvarConsole)

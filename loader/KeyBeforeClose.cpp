@@ -1,14 +1,15 @@
 // A loader double-clicked in Explorer has a console window of its own, which closes
 // with it: its last line would be gone before it could be read. Alone in its console,
-// it waits for a key first; run from a prompt, a script or a terminal, or with its
-// input redirected, it ends at once as before.
+// in a window the player sees, it waits for a key first (Ctrl+C counts as one); run
+// from a prompt, a script or a terminal, with its input redirected, or started hidden
+// by a launcher (no console window, or one shown hidden), it ends at once.
 #include "Loader.h"
 
 // Under Wine, a program run from a Unix terminal is alone in its console too (the shell
 // is no Windows process), but that console's window is hidden; a console of its own
 // has a window the player sees. On Windows being alone is enough: a terminal such as
 // Windows Terminal hosts a double-clicked program behind a hidden console window.
-static bool RunsUnderWine()
+bool RunsUnderWine()
 {
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
@@ -22,8 +23,16 @@ static bool AloneInOwnConsoleWindow(HANDLE input)
     DWORD processes[2];
     if (GetConsoleProcessList(processes, 2) != 1)
         return false;  // a prompt or a script shares the console, and stays open itself
+    // A launcher's CREATE_NO_WINDOW leaves the console without a window; SW_HIDE in
+    // its start-up information hides the window before anyone sees it.
     const HWND window = GetConsoleWindow();
-    return !RunsUnderWine() || (window != nullptr && IsWindowVisible(window));
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    GetStartupInfoW(&startup);
+    if (window == nullptr ||
+        ((startup.dwFlags & STARTF_USESHOWWINDOW) != 0 && startup.wShowWindow == SW_HIDE))
+        return false;
+    return !RunsUnderWine() || IsWindowVisible(window);
 }
 
 // Modifier keys alone do not count: switching to the game with Alt+Tab would
@@ -51,6 +60,11 @@ void WaitForKeyIfAlone()
     SetConsoleTitleW(L"DvarConsoleLoader: press a key to close this window");
     PrintInfo(L"Press a key to close this window.");
     FlushConsoleInputBuffer(input);  // keys pressed while it waited for the game
+    // Ctrl+C then comes as a key like any other: the handler that stopped the waiting
+    // would otherwise swallow it and leave the window open.
+    DWORD mode = 0;
+    if (GetConsoleMode(input, &mode))
+        SetConsoleMode(input, mode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT));
     for (;;) {
         INPUT_RECORD record;
         DWORD read = 0;

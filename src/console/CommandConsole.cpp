@@ -31,9 +31,14 @@ static bool ReadStreamLine(std::FILE* input, std::string* line)
 }
 
 // The game may keep the pointer no longer than the call, so each line goes over in a
-// copy of its own that lives exactly that long.
+// copy of its own that lives exactly that long. A line no entry would take is kept
+// back, and the player told so rather than that it was processed.
 static void SubmitTypedLine(const std::string& line)
 {
+    if (!CommandTextReachesGame()) {
+        PrintCommandNotSent();
+        return;
+    }
     char* copy = static_cast<char*>(std::malloc(line.size() + 1));
     if (copy != nullptr) {
         std::memcpy(copy, line.data(), line.size());

@@ -60,6 +60,19 @@ void PrintCommandProcessed()
     ConsolePrint("Command processed sucefully!\n");
 }
 
+void PrintCommandNotSent()
+{
+    ConsolePrint("Not sent: the game's command entry was not found.\n");
+}
+
+// One line for the whole list: a line per list line would only repeat it.
+void PrintListNotSent(const char* path)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "Not sent: %s (the game's command entry was not found).\n", path);
+    ConsolePrint(text);
+}
+
 void PrintModeChanged(HostMode mode)
 {
     ConsolePrint(ModeChangedTexts[mode]);

@@ -7,6 +7,10 @@
 void PrintBanner();
 void PrintHelp();
 void PrintCommandProcessed();
+// In place of the acknowledgement: the line went nowhere, as the game has no entry.
+void PrintCommandNotSent();
+// In place of "Finished Loading": no line of the list went anywhere.
+void PrintListNotSent(const char* path);
 void PrintModeChanged(HostMode mode);
 void PrintCredits();
 void PrintEntryNotFound();

@@ -77,6 +77,11 @@ void SubmitFourDeltaOne(const char* text)
     CallEntry(FourDeltaOneCommandEntry, text);
 }
 
+bool CommandTextReachesGame()
+{
+    return CurrentHostMode() == FourDeltaOne || scannedEntry != 0;
+}
+
 void SubmitCommandText(const char* text)
 {
     if (text[0] == '\0')

@@ -27,6 +27,10 @@ void ResolveCommandEntry();
 // The entry that ResolveCommandEntry found, or 0.
 std::uintptr_t ScannedCommandEntry();
 
+// Whether a text sent now would reach an entry: false in single player and multiplayer
+// when the scan found none (the Four Delta One way has its own check at each call).
+bool CommandTextReachesGame();
+
 // Sends one NUL-terminated text by the current host mode. An empty text sends nothing.
 void SubmitCommandText(const char* text);
 

@@ -103,6 +103,11 @@ void LoadCommandList(const char* path)
     ListFileReader reader;
     if (!OpenListFile(&reader, path))
         return;
+    if (!CommandTextReachesGame()) {
+        CloseListFile(&reader);
+        PrintListNotSent(path);
+        return;
+    }
     BeginListReplay();
 
     char line[512];

@@ -2,10 +2,12 @@
 # The loader double-clicked: started as Explorer starts it, from a windowed program, in a
 # console window of its own. It says what it waits for, loads the game started after
 # it, and keeps its window open after its last line until a key is pressed (a modifier
-# key alone does not count); its exit code is kept, a failure's too. Started the same
-# way with its input from NUL, or run in a terminal (a tmux pane: Wine's console there
-# has the loader alone in it too), or from a command prompt, it ends at once, as a
-# script needs, also after Ctrl+C.
+# key alone does not count, Ctrl+C does); its exit code is kept, a failure's too. A
+# game's executable dropped on its icon (its path the only argument) is installed, and
+# the window waits for a key too. Started the same way with its input from NUL, hidden
+# by a launcher (SW_HIDE, or CREATE_NO_WINDOW), or run in a terminal (a tmux pane:
+# Wine's console there has the loader alone in it too), or from a command prompt, it
+# ends at once, as a script needs, also after Ctrl+C.
 source "$(dirname "$0")/lib.sh" "$1"
 start_xvfb
 use_tmux
@@ -111,14 +113,15 @@ $press_line"
 [ "$(loader_screen | sed 's/ in [0-9]* ms$/ in MS ms/')" == "$expected" ] ||
     fail "the loader's window shows:"$'\n'"$(loader_screen)"$'\n'"not:"$'\n'"$expected"
 expect_kept_open a.result
-press_in_loader_window space
+# Ctrl+C closes it too, also after the waiting, whose Ctrl+C handler stays in place.
+press_in_loader_window ctrl+c
 expect_ends_with a.result 0
 find_console_window
 click_window "$CONSOLE_WINDOW"
 type_line 'g_speed 600'
 wait_for_game_log "ran 0 $(hex 'g_speed 600') lock=1"
 quit_game
-pass "double-clicked: waited, loaded the game started after it, open until a key, exit code 0"
+pass "double-clicked: waited, loaded the game started after it, open until a key (Ctrl+C), exit code 0"
 
 double_click b.result "$loader" --dll "$missing"
 wait_for_key_title b.result
@@ -140,6 +143,35 @@ pass "in a window of its own with its input from NUL: ends at once"
 double_click d.result 'C:\windows\system32\cmd.exe' /c "$loader" --dll "$missing"
 expect_ends_with d.result 6
 pass "from a command prompt in a window of its own: ends at once"
+
+# A launcher that starts the loader hidden: nobody could press the key.
+for how in --hidden --no-window; do
+    double_click e.result "$how" "$loader" --dll "$missing"
+    expect_ends_with e.result 6
+    pass "started $how by a launcher: ends at once, exit code 6 kept"
+done
+
+# A game dropped on the loader's icon: installed, the window open until a key.
+mkdir "$GAME_DIR/dropped"
+cp "$BUILD_DIR/fixtures/imports-d3d9-version.exe" "$GAME_DIR/dropped/game.exe"
+# The game imports d3d9.dll and version.dll: the first that this build has a drop-in for.
+name=version.dll
+[ -f "$BUILD_DIR/dropin/d3d9.dll" ] && name=d3d9.dll
+double_click f.result "$loader" "$(windows_path "$GAME_DIR/dropped/game.exe")"
+wait_for_key_title f.result
+expected="DvarConsole.dll and $name are now beside game.exe in $(windows_path "$GAME_DIR/dropped/")
+Start the game as usual: the console opens once the game's window is up.
+Under Wine, Proton and on the Steam Deck the game takes $name only with this launch option (Steam: the game's Properties, Launch Options; single player and multiplayer each have their own):
+WINEDLLOVERRIDES=\"${name%.dll}=n,b\" %command%
+$press_line"
+[ "$(loader_screen)" == "$expected" ] ||
+    fail "the loader's window shows:"$'\n'"$(loader_screen)"$'\n'"not:"$'\n'"$expected"
+expect_kept_open f.result
+press_in_loader_window Return
+expect_ends_with f.result 0
+[ "$(cd "$GAME_DIR/dropped" && ls)" == "$(printf '%s\n' DvarConsole.dll game.exe $name | sort)" ] ||
+    fail "the dropped game's folder holds: $(ls "$GAME_DIR/dropped")"
+pass "a game dropped on the icon: installed, open until a key"
 
 # in_terminal NAME ARGS...: the loader run in a tmux pane of its own; NAME.rc gets its
 # exit code. The pane is wide enough for a line naming a file deep in a long build path,

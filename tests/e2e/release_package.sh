@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The release ZIP as a player gets it: made by cpack with its checksum (the module, the
-# loader, the drop-in loader under each name in drop-in/), unpacked into a fresh
-# prefix, the module from it run in the stand-in game with the example list file
-# replayed, and the ZIP's loader putting that module into the running windowed game.
+# loader, the drop-in loader under each name in drop-in/, the licence), unpacked into a
+# fresh prefix, the module from it run in the stand-in game with the example list file
+# replayed, the ZIP's loader putting that module into the running windowed game, and
+# its --install putting the module and a drop-in from the ZIP beside a game.
 source "$(dirname "$0")/lib.sh" "$1"
 
 version=${DVARCONSOLE_VERSION:?the build passes its version}
@@ -25,19 +26,20 @@ unpacked="$WINEPREFIX/drive_c/DvarConsole"
 mkdir -p "$unpacked"
 (cd "$unpacked" && cmake -E tar xf "$zip") || fail "the ZIP does not unpack"
 top="$unpacked/DvarConsole-$version-win32"
-expected="CustomDvars1.txt DvarConsole.dll README.txt drop-in/dinput8.dll drop-in/version.dll"
+expected="CustomDvars1.txt DvarConsole.dll LICENSE README.txt drop-in/dinput8.dll drop-in/version.dll"
 [ "${DVARCONSOLE_HAS_LOADER:-0}" == 1 ] &&
-    expected="CustomDvars1.txt DvarConsole.dll DvarConsoleLoader.exe README.txt drop-in/dinput8.dll drop-in/version.dll"
+    expected="CustomDvars1.txt DvarConsole.dll DvarConsoleLoader.exe LICENSE README.txt drop-in/dinput8.dll drop-in/version.dll"
 [ "$(cd "$top" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')" == "$expected " ] ||
     fail "the ZIP holds: $(cd "$unpacked" && find . -type f)"
 cmp -s "$top/DvarConsole.dll" "$BUILD_DIR/DvarConsole.dll" || fail "the ZIP's module is not this build's"
+cmp -s "$top/LICENSE" "$(dirname "$0")/../../LICENSE" || fail "the ZIP's LICENSE is not the repository's"
 for name in dinput8 version; do
     cmp -s "$top/drop-in/$name.dll" "$BUILD_DIR/dropin/$name.dll" ||
         fail "the ZIP's drop-in/$name.dll is not this build's"
 done
 for word in '!load1' 'wine DvarConsoleLoader.exe' 'CustomDvars10.txt' 'sucefully' 'anti-cheat' \
-    'SHA-256' 'WINEDLLOVERRIDES="dinput8=n,b" %command%'; do
-    grep -qF "$word" "$top/README.txt" || fail "the README does not mention $word"
+    'SHA-256' 'WINEDLLOVERRIDES="dinput8=n,b" %command%' '--drop-in-for' '--install'; do
+    grep -qF -- "$word" "$top/README.txt" || fail "the README does not mention $word"
 done
 pass "ZIP contents"
 
@@ -68,4 +70,20 @@ if [ -f "$top/DvarConsoleLoader.exe" ]; then
     wait_for_game_log "ran 0 $(hex 'g_speed 650') lock=[0-9]*"
     quit_game
     pass "the ZIP's loader puts the ZIP's module into the running game"
+fi
+
+# The ZIP's loader installs from the ZIP's own folders: a game importing d3d9.dll and
+# version.dll gets the first of them the ZIP has a drop-in for.
+if [ -f "$top/DvarConsoleLoader.exe" ]; then
+    mkdir "$GAME_DIR/installed"
+    cp "$BUILD_DIR/fixtures/imports-d3d9-version.exe" "$GAME_DIR/installed/game.exe"
+    name=version.dll
+    [ -f "$top/drop-in/d3d9.dll" ] && name=d3d9.dll
+    rc=0
+    run_loader --install "$(windows_path "$GAME_DIR/installed/game.exe")" || rc=$?
+    [ "$rc" == 0 ] || fail "the ZIP's loader did not install: exit code $rc: $(cat loader.out loader.err)"
+    cmp -s "$top/DvarConsole.dll" "$GAME_DIR/installed/DvarConsole.dll" &&
+        cmp -s "$top/drop-in/$name" "$GAME_DIR/installed/$name" ||
+        fail "the installed files are not the ZIP's: $(ls "$GAME_DIR/installed")"
+    pass "the ZIP's loader installs the ZIP's module and $name beside a game"
 fi

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Both builds of the module, and the loader, carry the version resource Windows shows in
 # a file's properties, with this build's version; read back under Wine by
-# GetFileVersionInfo.
+# GetFileVersionInfo; and the loader's manifest asks for the player's own rights.
 source "$(dirname "$0")/lib.sh" "$1"
 
 version=${DVARCONSOLE_VERSION:?the build passes its version}
@@ -29,3 +29,11 @@ OriginalFilename=$module"
         fail "$module: version resource differs; expected:"$'\n'"$expected"
     pass "$module version $version"
 done
+
+# The loader's manifest asks for the player's own rights (asInvoker), so that Windows
+# refuses its writes in a folder it may not write rather than redirecting them.
+if [ "${DVARCONSOLE_HAS_LOADER:-0}" == 1 ]; then
+    grep -q 'requestedExecutionLevel level="asInvoker"' "$BUILD_DIR/DvarConsoleLoader.exe" ||
+        fail "the loader has no asInvoker manifest"
+    pass "the loader's manifest: asInvoker"
+fi

@@ -87,17 +87,39 @@ TEST_F(CommandEntryTest, EmptyTextIsNeverSent)
     EXPECT_TRUE(entryCalls.empty());
 }
 
-TEST_F(CommandEntryTest, WithoutTheSignatureNothingIsCalledAndLinesAreStillAcknowledged)
+// Without the entry a line is kept back and the player told so in place of the
+// acknowledgement, in both modes that use it, an empty line too; the Four Delta One
+// way, which has an entry of its own, still sends and acknowledges.
+TEST_F(CommandEntryTest, WithoutTheSignatureLinesAreNotSentAndSaySoNotProcessed)
 {
     RemoveFakeEntries();
-    const std::string printed = RunConsole("g_speed 600\n!mp\ncg_fov 90\n");
+    ASSERT_TRUE(PlantFourDeltaOneEntry());
+    const std::string printed = RunConsole("g_speed 600\n!mp\ncg_fov 90\n\n!4d1\nname x\n");
     EXPECT_EQ(ScannedCommandEntry(), 0u);
-    EXPECT_TRUE(entryCalls.empty());
-    EXPECT_NE(printed.find("The game's command entry was not found: single player and "
-                           "multiplayer commands will not reach the game.\n"),
-              std::string::npos);
-    const std::string ack = "Command processed sucefully!\n";
-    EXPECT_NE(printed.find(ack + "Type changed to Multiplayer!\n" + ack), std::string::npos);
+    EXPECT_EQ(Received(), Strings({"fourdeltaone:name x"}));
+    const std::string notice = "The game's command entry was not found: single player and "
+                               "multiplayer commands will not reach the game.\n";
+    const std::string notSent = "Not sent: the game's command entry was not found.\n";
+    const std::string after = notice + notSent + "Type changed to Multiplayer!\n" + notSent +
+                              notSent + "Type changed to Four Delta One!\n" +
+                              "Command processed sucefully!\n";
+    ASSERT_GE(printed.size(), after.size());
+    EXPECT_EQ(printed.substr(printed.size() - after.size()), after) << printed;
+}
+
+TEST_F(CommandEntryTest, WithTheSignatureEveryModeReachesTheGame)
+{
+    ResolveCommandEntry();
+    for (HostMode mode : {SinglePlayer, Multiplayer, FourDeltaOne}) {
+        SetHostMode(mode);
+        EXPECT_TRUE(CommandTextReachesGame()) << mode;
+    }
+    RemoveFakeEntries();
+    ResolveCommandEntry();
+    for (HostMode mode : {SinglePlayer, Multiplayer, FourDeltaOne}) {
+        SetHostMode(mode);
+        EXPECT_EQ(CommandTextReachesGame(), mode == FourDeltaOne) << mode;
+    }
 }
 
 TEST_F(CommandEntryTest, FourDeltaOneWithNothingAtItsAddressSendsNothingAndSaysSoOncePerChoice)

@@ -85,6 +85,24 @@ TEST_F(CommandListsTest, MissingFilePrintsOnlyTheRowsOwnLine)
     EXPECT_EQ(Received(), Strings({"scanned:x"}));
 }
 
+// Without the entry a list says once that it went nowhere, and no "Finished"; a list
+// of the Four Delta One way goes on as before.
+TEST_F(CommandListsTest, WithoutTheEntryAListSaysItWasNotSentAndSendsNothing)
+{
+    RemoveFakeEntries();
+    ASSERT_TRUE(PlantFourDeltaOneEntry());
+    WriteFile("CustomDvars3.txt", "a\nb\n");
+    const std::string printed = AfterBanner(RunConsole("!load3\n!mp\n!load3\n!4d1\n!load3\n"));
+    const std::string notSent =
+        "Loading Custom Dvar 3 List!\nNot sent: CustomDvars3.txt (the game's command entry was not found).\n";
+    const std::string notice = "The game's command entry was not found: single player and "
+                               "multiplayer commands will not reach the game.\n";
+    EXPECT_EQ(printed, notice + notSent + "Type changed to Multiplayer!\n" + notSent +
+                           "Type changed to Four Delta One!\n" +
+                           "Loading Custom Dvar 3 List!\nFinished Loading CustomDvars3.txt!\n");
+    EXPECT_EQ(Received(), Strings({"fourdeltaone:a\n", "fourdeltaone:b\n"}));
+}
+
 TEST_F(CommandListsTest, ADirectoryInPlaceOfAFileSendsNothingAndTheConsoleGoesOn)
 {
     std::filesystem::create_directory("CustomDvars5.txt");

@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# The loader's --install and --uninstall from a terminal, on fixture games in folders
+# of their own: another program's d3d9.dll is left as it is and the next name taken,
+# an install again updates the same name, --uninstall removes only our files; a file
+# of another program's in every place ours would go, a folder that cannot be written
+# and a game whose best names have no drop-in in the build: each its line and exit
+# code, nothing copied and no temporary file left.
+source "$(dirname "$0")/lib.sh" "$1"
+fixtures="$BUILD_DIR/fixtures"
+under_wine="Under Wine, Proton and on the Steam Deck the game takes NAME only with this launch option (Steam: the game's Properties, Launch Options; single player and multiplayer each have their own):"
+start_line="Start the game as usual: the console opens once the game's window is up."
+
+# game_folder NAME FIXTURE: a folder NAME holding the fixture as game.exe; sets GAME
+# (its Windows path) and FOLDER (its Windows folder, as the loader prints it).
+game_folder() {
+    mkdir -p "$GAME_DIR/$1"
+    cp "$fixtures/$2.exe" "$GAME_DIR/$1/game.exe"
+    GAME=$(windows_path "$GAME_DIR/$1/game.exe")
+    FOLDER=$(windows_path "$GAME_DIR/$1/")
+}
+
+# loader_says CODE OUTPUT ERRORS ARGS...: the loader ends with that code and writes
+# exactly that.
+loader_says() {
+    local code=$1 output=$2 errors=$3 rc=0
+    shift 3
+    run_loader "$@" || rc=$?
+    [ "$rc" == "$code" ] || fail "$*: exit code $rc, not $code: $(cat loader.out loader.err)"
+    [ "$(cat loader.out)" == "$output" ] ||
+        fail "$* wrote:"$'\n'"$(cat loader.out)"$'\n'"not:"$'\n'"$output"
+    [ "$(grep -v '^wine: ' loader.err)" == "$errors" ] ||
+        fail "$* said:"$'\n'"$(cat loader.err)"$'\n'"not:"$'\n'"$errors"
+}
+
+# listing FOLDER: its files, one a line.
+listing() {
+    (cd "$GAME_DIR/$1" && ls -A)
+}
+
+# installed_lines NAME: what an install that put NAME there prints, after its notes.
+installed_lines() {
+    echo "DvarConsole.dll and $1 are now beside game.exe in $FOLDER"
+    echo "$start_line"
+    echo "${under_wine/NAME/$1}"
+    echo "WINEDLLOVERRIDES=\"${1%.dll}=n,b\" %command%"
+}
+
+# Another program's d3d9.dll: a real DLL with no version resource of ours.
+game_folder wrapped imports-d3d9-version
+cp "$fixtures/RefusingModule.dll" "$GAME_DIR/wrapped/d3d9.dll"
+loader_says 0 "d3d9.dll beside game.exe is another program's: it was left as it is
+$(installed_lines version.dll)" "" --install "$GAME"
+cmp "$fixtures/RefusingModule.dll" "$GAME_DIR/wrapped/d3d9.dll" || fail "the other d3d9.dll changed"
+cmp "$MODULE" "$GAME_DIR/wrapped/DvarConsole.dll" || fail "DvarConsole.dll is not the module"
+cmp "$BUILD_DIR/dropin/version.dll" "$GAME_DIR/wrapped/version.dll" || fail "version.dll is not the drop-in"
+[ "$(listing wrapped)" == $'DvarConsole.dll\nd3d9.dll\ngame.exe\nversion.dll' ] ||
+    fail "the folder holds: $(listing wrapped)"
+pass "another program's d3d9.dll left as it is, version.dll taken"
+
+loader_says 0 "game.exe loads these drop-in names from its folder, best first:
+  d3d9.dll     imported      taken by another program's DLL: keep it, take another name
+  version.dll  imported      ours: the drop-in is in place
+  DvarConsole.dll            ours" "" --drop-in-for "$GAME"
+pass "--drop-in-for tells ours from another program's"
+
+# An older copy of ours is updated under the same name; no second name is added.
+printf 'older' >>"$GAME_DIR/wrapped/version.dll"
+loader_says 0 "d3d9.dll beside game.exe is another program's: it was left as it is
+$(installed_lines version.dll)" "" --install "$GAME"
+cmp "$BUILD_DIR/dropin/version.dll" "$GAME_DIR/wrapped/version.dll" || fail "version.dll was not updated"
+[ "$(listing wrapped)" == $'DvarConsole.dll\nd3d9.dll\ngame.exe\nversion.dll' ] ||
+    fail "after a second install the folder holds: $(listing wrapped)"
+pass "installed again: the same name updated"
+
+: >"$GAME_DIR/wrapped/DvarConsole-drop-in.log"
+printf 'g_speed 600\n' >"$GAME_DIR/wrapped/CustomDvars1.txt"
+loader_says 0 "removed DvarConsole.dll
+d3d9.dll is another program's: it was left as it is
+removed version.dll
+removed DvarConsole-drop-in.log
+the list files CustomDvars1.txt to CustomDvars10.txt are yours: they stay" "" --uninstall "$GAME"
+[ "$(listing wrapped)" == $'CustomDvars1.txt\nd3d9.dll\ngame.exe' ] ||
+    fail "after --uninstall the folder holds: $(listing wrapped)"
+loader_says 0 "d3d9.dll is another program's: it was left as it is
+nothing of DvarConsole's lies beside game.exe" "" --uninstall "$GAME"
+pass "--uninstall removed ours only, the list file stayed"
+
+# Another program's DvarConsole.dll, and every name taken: nothing is copied.
+game_folder taken imports-d3d9-version
+printf 'not ours\n' >"$GAME_DIR/taken/DvarConsole.dll"
+loader_says 17 "" "error: another program's DvarConsole.dll lies beside game.exe; it was left as it is and nothing was copied" --install "$GAME"
+rm "$GAME_DIR/taken/DvarConsole.dll"
+cp "$fixtures/RefusingModule.dll" "$GAME_DIR/taken/d3d9.dll"
+cp "$fixtures/ExitingModule.dll" "$GAME_DIR/taken/version.dll"
+loader_says 17 "" "error: every drop-in name game.exe loads is another program's DLL beside it; they were left as they are and nothing was copied: start DvarConsoleLoader before the game instead" --install "$GAME"
+[ "$(listing taken)" == $'d3d9.dll\ngame.exe\nversion.dll' ] || fail "the folder holds: $(listing taken)"
+cmp "$fixtures/ExitingModule.dll" "$GAME_DIR/taken/version.dll" || fail "the other version.dll changed"
+pass "exit code 17: another program's files in the way, nothing copied"
+
+# The names this build has a drop-in for decide: winmm.dll when it has one, else the
+# delay-loaded dinput8.dll. The game is given as a Unix path.
+game_folder delayed imports-winmm-delays-dinput8
+name=dinput8.dll
+[ -f "$BUILD_DIR/dropin/winmm.dll" ] && name=winmm.dll
+loader_says 0 "$(installed_lines $name)" "" --install "$GAME_DIR/delayed/game.exe"
+cmp "$BUILD_DIR/dropin/$name" "$GAME_DIR/delayed/$name" || fail "$name is not the drop-in"
+[ "$(listing delayed)" == "$(printf '%s\n' DvarConsole.dll game.exe $name | sort)" ] ||
+    fail "the folder holds: $(listing delayed)"
+pass "the best name the build has a drop-in for: $name"
+
+# A loader without its drop-in folder (a ZIP unpacked in part): the module alone is
+# not copied either.
+mkdir "$GAME_DIR/lone"
+cp "$LOADER_EXE" "$MODULE" "$GAME_DIR/lone/"
+game_folder nodropin imports-d3d9-version
+rc=0
+timeout 120 wine "$GAME_DIR/lone/DvarConsoleLoader.exe" --install "$GAME" >loader.out 2>loader.err </dev/null || rc=$?
+[ "$rc" == 6 ] || fail "a loader without drop-ins: exit code $rc: $(cat loader.out loader.err)"
+[ "$(grep -v '^wine: ' loader.err)" == "error: the drop-in d3d9.dll is not in the loader's drop-in folder $(windows_path "$GAME_DIR/lone/")drop-in; unpack the whole ZIP" ] ||
+    fail "a loader without drop-ins said: $(cat loader.err)"
+[ "$(listing nodropin)" == game.exe ] || fail "the folder holds: $(listing nodropin)"
+pass "exit code 6: no drop-in beside the loader, nothing copied"
+
+# The second file cannot be copied (a folder holds its temporary name): the first,
+# copied already, is taken back.
+game_folder half imports-d3d9-version
+mkdir -p "$GAME_DIR/half/d3d9.dll.dvarconsole-new/x" "$GAME_DIR/half/version.dll.dvarconsole-new/x"
+loader_says 18 "" "error: cannot write in the game's folder $FOLDER (error 5); nothing was copied
+run the loader as administrator, or move the game to a folder of yours" --install "$GAME"
+[ "$(listing half)" == $'d3d9.dll.dvarconsole-new\ngame.exe\nversion.dll.dvarconsole-new' ] ||
+    fail "after a failed second copy the folder holds: $(listing half)"
+pass "the second file not copied: the first taken back, nothing half done"
+
+# A folder nobody may write in, root included (the tests run as root, and Wine writes
+# as the Unix user: a Windows read-only attribute or Unix permissions do not stop root).
+# The immutable attribute does: no file is made, renamed or removed in it.
+game_folder locked imports-d3d9-version
+chattr +i "$GAME_DIR/locked" 2>chattr.err ||
+    fail "cannot make a folder that root cannot write here (chattr +i): $(cat chattr.err)"
+trap 'chattr -i "$GAME_DIR/locked" 2>/dev/null || true; cleanup' EXIT
+loader_says 18 "" "error: cannot write in the game's folder $FOLDER (error 5); nothing was copied
+run the loader as administrator, or move the game to a folder of yours" --install "$GAME"
+[ "$(listing locked)" == game.exe ] || fail "the locked folder holds: $(listing locked)"
+chattr -i "$GAME_DIR/locked"
+pass "exit code 18: a folder that cannot be written, nothing copied"
+
+loader_says 15 "" "error: $(windows_path "$GAME_DIR/notes.txt") is not a Windows program" \
+    --install "$(printf 'g_speed 600\n' >notes.txt; windows_path "$GAME_DIR/notes.txt")"
+pass "exit code 15: a file that is no program"

@@ -4,6 +4,8 @@
 #include "host/ReadFaultGuard.h"
 #include "host/SignatureScanner.h"
 
+#include "support/ProtectedPages.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -176,14 +178,17 @@ TEST_F(VanishedPagesTest, PagesThatFaultArePassedOverAndTheLowestMatchStillWins)
             vanished[page] = true;
         ASSERT_TRUE(Layout(pages, vanished)) << c.name;
 
-        const unsigned long faultsBefore = CaughtReadFaults();
-        const std::uintptr_t found =
-            ScanForSignature(pages.At(0), Count * Page - Length + 1, Pattern, Mask);
-        EXPECT_EQ(Offset(pages, found), c.expected) << c.name;
+        for (ScanPath path : RunnableScanPaths()) {
+            const unsigned long faultsBefore = CaughtReadFaults();
+            const std::uintptr_t found = ScanForSignatureOnPath(
+                path, pages.At(0), Count * Page - Length + 1, Pattern, Mask);
+            EXPECT_EQ(Offset(pages, found), c.expected) << c.name << ", " << ScanPathName(path);
+            EXPECT_GT(CaughtReadFaults(), faultsBefore)
+                << c.name << ", " << ScanPathName(path) << ": no read faulted";
+        }
         EXPECT_EQ(Offset(pages, PlainWalk(pages, vanished, 0, Count * Page - Length + 1)),
                   c.expected)
             << c.name << " (the plain walk)";
-        EXPECT_GT(CaughtReadFaults(), faultsBefore) << c.name << ": no read faulted";
     }
 }
 
@@ -207,10 +212,12 @@ TEST_F(VanishedPagesTest, RandomVanishedPagesPlantsAndRangesAgreeWithThePlainWal
         const std::size_t start = random() % (Count * Page / 2);
         const std::size_t count = random() % (Count * Page - Length - start);
         const std::uintptr_t expected = PlainWalk(pages, vanished, start, count);
-        EXPECT_EQ(Offset(pages, ScanForSignature(pages.At(start), count, Pattern, Mask)),
-                  Offset(pages, expected))
-            << "case " << n << ", range from offset " << start << ", " << count
-            << " candidates";
+        for (ScanPath path : RunnableScanPaths())
+            EXPECT_EQ(Offset(pages, ScanForSignatureOnPath(path, pages.At(start), count,
+                                                           Pattern, Mask)),
+                      Offset(pages, expected))
+                << "case " << n << ", " << ScanPathName(path) << ", range from offset "
+                << start << ", " << count << " candidates";
         matched += expected != 0;
     }
     EXPECT_GT(matched, cases / 3) << "the cases should often match";
@@ -289,22 +296,32 @@ TEST_P(ChurningPagesTest, ScansNeverFaultAndFindTheMatchThatStaysPut)
         }
     });
 
-    // Until enough scans have met a fault; the cap keeps a quiet machine from looping on.
-    const unsigned long faultsBefore = CaughtReadFaults();
-    int scans = 0, wrong = 0;
-    for (; scans < 5000 && CaughtReadFaults() - faultsBefore < 50; ++scans) {
-        const std::uintptr_t found =
-            ScanForSignature(reinterpret_cast<std::uintptr_t>(base), size - Length, Pattern, Mask);
-        wrong += found != expected;
+    // On each path until enough scans have met a fault; the cap keeps a quiet machine
+    // from looping on. With a match below, only the paths of two streams meet the pages.
+    std::vector<ScanPath> paths = RunnableScanPaths();
+    if (c.matchBelow)
+        paths.erase(paths.begin());  // one by one
+    std::vector<int> scans(paths.size(), 0), wrong(paths.size(), 0);
+    std::vector<unsigned long> faults(paths.size(), 0);
+    for (std::size_t p = 0; p < paths.size(); ++p) {
+        const unsigned long faultsBefore = CaughtReadFaults();
+        for (; scans[p] < 5000 && CaughtReadFaults() - faultsBefore < 50; ++scans[p]) {
+            const std::uintptr_t found = ScanForSignatureOnPath(
+                paths[p], reinterpret_cast<std::uintptr_t>(base), size - Length, Pattern, Mask);
+            wrong[p] += found != expected;
+        }
+        faults[p] = CaughtReadFaults() - faultsBefore;
     }
     running = false;
     churner.join();
-    const unsigned long faults = CaughtReadFaults() - faultsBefore;
-    std::printf("%s: %d scans, %lu of their reads faulted, %lu churn cycles\n", c.name, scans,
-                faults, cycles.load());
     EXPECT_FALSE(churnFailed.load());
-    EXPECT_EQ(wrong, 0) << "scans that did not find the lowest match";
-    EXPECT_GT(faults, 0u) << "no scan met a churning page";
+    for (std::size_t p = 0; p < paths.size(); ++p) {
+        std::printf("%s, %s: %d scans, %lu of their reads faulted, %lu churn cycles\n", c.name,
+                    ScanPathName(paths[p]), scans[p], faults[p], cycles.load());
+        EXPECT_EQ(wrong[p], 0) << ScanPathName(paths[p])
+                               << ": scans that did not find the lowest match";
+        EXPECT_GT(faults[p], 0u) << ScanPathName(paths[p]) << ": no scan met a churning page";
+    }
     munmap(base, size);
 }
 

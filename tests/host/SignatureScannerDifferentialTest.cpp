@@ -1,7 +1,8 @@
-// ScanForSignature against a plain walk written here, over generated cases: masks of
-// every shape, fills with and without chance matches, pages on either side of a match
-// that may or may not be read and executed, and matches planted around the edges of
-// 16- and 64-byte blocks, pages, regions, the range and the scanner's stream chunks.
+// ScanForSignature on each of its paths against a plain walk written here, over
+// generated cases: masks of every shape, fills with and without chance matches, pages
+// on either side of a match that may or may not be read and executed, and matches
+// planted around the edges of 16-, 32-, 64- and 128-byte blocks, pages, regions, the
+// range and the scanner's stream chunks.
 #include "host/ReadFaultGuard.h"
 #include "host/SignatureScanner.h"
 
@@ -147,21 +148,26 @@ long long Offset(const Mapping& mapping, std::uintptr_t address)
     return address == 0 ? -1 : static_cast<long long>(address - mapping.At(0));
 }
 
-// One comparison; true if it found a match, to let callers see that cases do match.
+// One comparison on every path the machine runs; true if it found a match, to let
+// callers see that cases do match.
 bool ExpectAgreement(const Mapping& mapping, std::uintptr_t start, std::uintptr_t count,
                      const Signature& signature, const std::string& what)
 {
     const unsigned char* pattern = signature.pattern.data();
     const char* mask = signature.mask.c_str();
     const std::uintptr_t expected = PlainWalk(mapping, start, count, pattern, mask);
-    const unsigned long faultsBefore = CaughtReadFaults();
-    const std::uintptr_t got = ScanForSignature(start, count, pattern, mask);
-    // Nothing changes these pages during the scan, so a caught fault would be a read
-    // of memory the scan was told it may not read.
-    EXPECT_EQ(CaughtReadFaults(), faultsBefore) << what << ": a read faulted";
-    EXPECT_EQ(Offset(mapping, got), Offset(mapping, expected))
-        << what << "; mask \"" << signature.mask << "\", range from offset "
-        << Offset(mapping, start) << ", " << count << " candidates";
+    for (ScanPath path : RunnableScanPaths()) {
+        const unsigned long faultsBefore = CaughtReadFaults();
+        const std::uintptr_t got = ScanForSignatureOnPath(path, start, count, pattern, mask);
+        // Nothing changes these pages during the scan, so a caught fault would be a read
+        // of memory the scan was told it may not read.
+        EXPECT_EQ(CaughtReadFaults(), faultsBefore)
+            << what << ", " << ScanPathName(path) << ": a read faulted";
+        EXPECT_EQ(Offset(mapping, got), Offset(mapping, expected))
+            << what << ", " << ScanPathName(path) << "; mask \"" << signature.mask
+            << "\", range from offset " << Offset(mapping, start) << ", " << count
+            << " candidates";
+    }
     return expected != 0;
 }
 
@@ -209,8 +215,8 @@ TEST(ScanForSignatureDifferential, MatchesPlantedAroundBlockPageRegionAndRangeEd
                 std::size_t rangeCount;
             };
             std::vector<Edge> edges = {
-                // Every offset of each fixed byte around a 64-byte boundary.
-                {"block", page + 1024, -length - 1, 17, page + 600, 900},
+                // Every offset of each fixed byte around a 128-byte boundary.
+                {"block", page + 1024, -length - 1, 33, page + 600, 900},
                 {"range end", 7 * page + 1000, -length - 1, 1, 7 * page + 700, 301},
                 {"range start", 3 * page + 100, -2, 2, 3 * page + 100, 500},
             };

@@ -93,9 +93,14 @@ protected:
 
     unsigned char* Page(std::size_t index) { return pages + index * TestPageSize(); }
 
+    // The scan's answer, which every path must give too.
     std::uintptr_t Scan(std::uintptr_t start, std::uintptr_t count)
     {
-        return ScanForSignature(start, count, Pattern, Mask);
+        const std::uintptr_t found = ScanForSignature(start, count, Pattern, Mask);
+        for (ScanPath path : RunnableScanPaths())
+            EXPECT_EQ(ScanForSignatureOnPath(path, start, count, Pattern, Mask), found)
+                << ScanPathName(path);
+        return found;
     }
 
     std::uintptr_t ScanAll() { return Scan(Address(pages), PageCount * TestPageSize()); }

@@ -157,8 +157,8 @@ TEST_F(VanishedPagesTest, PagesThatFaultArePassedOverAndTheLowestMatchStillWins)
     const Case cases[] = {
         // The upper stream meets the vanished pages while the lower one has yet to reach
         // the lower match: that match must still be found, not the one above.
-        {"a match low in the lower stream, vanished pages in the upper", {200 * K, 700 * K},
-         75, 100, 200 * K},
+        {"a match low in the lower stream, vanished pages in the upper", {150 * K, 700 * K},
+         75, 100, 150 * K},
         {"a match right below the vanished pages", {300 * K - Length, 700 * K}, 75, 100,
          300 * K - Length},
         {"a match that runs into the vanished pages is passed over",
@@ -183,8 +183,14 @@ TEST_F(VanishedPagesTest, PagesThatFaultArePassedOverAndTheLowestMatchStillWins)
             const std::uintptr_t found = ScanForSignatureOnPath(
                 path, pages.At(0), Count * Page - Length + 1, Pattern, Mask);
             EXPECT_EQ(Offset(pages, found), c.expected) << c.name << ", " << ScanPathName(path);
-            EXPECT_GT(CaughtReadFaults(), faultsBefore)
-                << c.name << ", " << ScanPathName(path) << ": no read faulted";
+            // One by one, a scan meets the vanished pages only if it gets that far.
+            const bool reaches = path != ScanPath::OneByOne || c.expected < 0 ||
+                                 c.expected + static_cast<long long>(Length) >
+                                     static_cast<long long>(c.vanishedFirst * Page);
+            if (reaches) {
+                EXPECT_GT(CaughtReadFaults(), faultsBefore)
+                    << c.name << ", " << ScanPathName(path) << ": no read faulted";
+            }
         }
         EXPECT_EQ(Offset(pages, PlainWalk(pages, vanished, 0, Count * Page - Length + 1)),
                   c.expected)

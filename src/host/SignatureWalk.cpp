@@ -262,10 +262,6 @@ bool FindInRoundsInOrder(std::uintptr_t first, std::uintptr_t end, const Rounds&
     }
 }
 
-// Two streams of rounds this far apart keep twice the memory requests in flight, which
-// one stream at this many instructions a byte does not; streams closer together than
-// this gave less (measured with bench/ScanBenchmark.cpp), and more streams less again.
-const std::uintptr_t StreamGap = 256 * 1024;
 
 // The lowest match in the rounds first .. end - round, taken in chunks whose lower and
 // upper halves are walked in turns. A match in the upper half stands once the rest of
@@ -276,8 +272,8 @@ bool FindInRounds(std::uintptr_t first, std::uintptr_t end, const Rounds& rounds
     const std::uintptr_t round = rounds.walk->roundBytes;
     while (end - first >= 2 * round) {
         std::uintptr_t half = (end - first) / (2 * round) * round;
-        if (half > StreamGap)
-            half = StreamGap;
+        if (half > SignatureStreamGap)
+            half = SignatureStreamGap;
         const std::uintptr_t lowerEnd = first + half;
         for (std::uintptr_t lower = first;; lower += round) {
             lower = rounds.walk->nextHit(lower, lowerEnd, half, rounds.probes);

@@ -6,6 +6,13 @@
 
 #include <cstdint>
 
+// How far apart the vector paths' two streams of rounds walk at most: a stretch up to
+// twice this is walked in two halves side by side, a longer one in chunks of twice
+// this. Two streams keep twice the memory requests in flight, which one stream at this
+// many instructions a byte does not; streams 64 KiB or 256 KiB apart gave less, and
+// half of 64 MiB less again (measured with bench/ScanBenchmark.cpp).
+const std::uintptr_t SignatureStreamGap = std::uintptr_t(4) << 20;
+
 // The ways a stretch may be walked, narrowest first.
 enum class ScanPath { OneByOne, Sse2, Avx2 };
 

@@ -129,7 +129,8 @@ long long Offset(const FilePages& pages, std::uintptr_t address)
 
 class VanishedPagesTest : public ::testing::Test {
 protected:
-    // 800 KiB: more than one chunk of the scanner's two streams, 256 KiB apart.
+    // 800 KiB: the pages in the upper of the scanner's two streams, half of the first
+    // stretch apart, meet the vanished ones before the lower stream is done.
     static const std::size_t Count = 200;
 
     void SetUp() override
@@ -251,17 +252,17 @@ TEST_P(ChurningPagesTest, ScansNeverFaultAndFindTheMatchThatStaysPut)
     const ChurnCase& c = GetParam();
     if (SystemPage() != Page)
         GTEST_SKIP() << "the layout assumes 4 KiB pages";
-    // 1 MiB: stable pages, pages that churn from 264 to 448 KiB (met by the upper of the
-    // scanner's two streams, 256 KiB apart, before the lower one reaches the match below
-    // at 200 KiB), stable pages with the match that stays put at 700 KiB.
+    // 1 MiB: stable pages, pages that churn from 520 to 704 KiB (met by the upper of the
+    // scanner's two streams, half the stretch apart, before the lower one reaches the
+    // match below at 200 KiB), stable pages with the match that stays put at 900 KiB.
     const std::size_t size = 1024 * 1024;
-    const std::size_t churnOffset = 264 * 1024;
+    const std::size_t churnOffset = 520 * 1024;
     const std::size_t churnSize = 184 * 1024;
     void* got = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(got, MAP_FAILED);
     unsigned char* base = static_cast<unsigned char*>(got);
     std::memset(base, 0xCC, size);
-    unsigned char* above = base + 700 * 1024;
+    unsigned char* above = base + 900 * 1024;
     unsigned char* below = base + 200 * 1024;
     Plant(above);
     if (c.matchBelow)

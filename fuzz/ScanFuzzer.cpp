@@ -1,5 +1,5 @@
-// libFuzzer target: ScanForSignature against a plain walk on fuzzer-chosen memory,
-// masks, patterns, ranges and page protections. The pages are real, so a read of
+// libFuzzer target: ScanForSignature, on each path the machine runs in turn, against a
+// plain walk on fuzzer-chosen memory, masks, patterns, ranges and page protections. The pages are real, so a read of
 // memory that may not be read faults, and one that may not be executed gives a match
 // the plain walk does not. The scan's fault guard would pass over such a fault, so its
 // count of caught faults must not move unless the input has vanished pages: pages
@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -176,23 +177,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(pages.base) + startOffset;
 
     const std::uintptr_t expected = PlainWalk(pages, start, count, pattern, mask);
-    const unsigned long faultsBefore = CaughtReadFaults();
-    const std::uintptr_t got = ScanForSignature(start, count, pattern, mask);
-    // Only vanished pages may fault: any other fault the scan caught was a read of
-    // memory it had been told it may not read.
-    if (!anyVanished && CaughtReadFaults() != faultsBefore) {
-        std::fprintf(stderr, "a read of memory that may not be read: mask \"%s\", range from "
-                     "offset %zu, %zu candidates\n", mask, startOffset, count);
-        std::abort();
-    }
-    if (got != expected) {
-        const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(pages.base);
-        std::fprintf(stderr,
-                     "mismatch: mask \"%s\", range from offset %zu, %zu candidates: "
-                     "scan %lld, plain walk %lld (offsets, -1 for none)\n",
-                     mask, startOffset, count, got ? (long long)(got - base) : -1LL,
-                     expected ? (long long)(expected - base) : -1LL);
-        std::abort();
+    const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(pages.base);
+    for (ScanPath path : {ScanPath::OneByOne, ScanPath::Sse2, ScanPath::Avx2}) {
+        if (!ScanPathRuns(path))
+            continue;
+        const char* name = path == ScanPath::Avx2   ? "AVX2"
+                           : path == ScanPath::Sse2 ? "SSE2"
+                                                    : "one by one";
+        const unsigned long faultsBefore = CaughtReadFaults();
+        const std::uintptr_t got = ScanForSignatureOnPath(path, start, count, pattern, mask);
+        // Only vanished pages may fault: any other fault the scan caught was a read of
+        // memory it had been told it may not read.
+        if (!anyVanished && CaughtReadFaults() != faultsBefore) {
+            std::fprintf(stderr, "%s: a read of memory that may not be read: mask \"%s\", "
+                         "range from offset %zu, %zu candidates\n", name, mask, startOffset,
+                         count);
+            std::abort();
+        }
+        if (got != expected) {
+            std::fprintf(stderr,
+                         "%s: mismatch: mask \"%s\", range from offset %zu, %zu candidates: "
+                         "scan %lld, plain walk %lld (offsets, -1 for none)\n",
+                         name, mask, startOffset, count, got ? (long long)(got - base) : -1LL,
+                         expected ? (long long)(expected - base) : -1LL);
+            std::abort();
+        }
     }
     return 0;
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs the scan benchmark natively for x86-64 and for 32-bit x86 (-m32),
-# both Release at -O2 like the module, without sanitizers. Prints, per fill and case,
-# GB/s (10^9 bytes a second) of ScanForSignature, the plain walk and memchr over the
-# same 64 MiB, measured in turns in one run, and the ratios; medians of three runs.
+# both Release at -O2 like the module, without sanitizers. Prints, per size (64 MiB,
+# 4 MiB), fill and case, GB/s (10^9 bytes a second) of ScanForSignature, memchr and the
+# limit (the best plain read loop of 1, 2, 4 or 6 streams of vector loads) over the
+# same memory, measured in turns in one run, and the ratios; medians of three runs.
 # Not part of the tests. The 32-bit build needs g++-multilib and the i386 Google
 # Benchmark, which are installed when missing (as root). Both builds link the core from
 # the same sources as the tests. With --build-only it builds both and runs nothing (CI
@@ -55,7 +56,7 @@ run() {
     echo "== $1"
     "$2" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
         --benchmark_counters_tabular=true 2>/dev/null |
-        grep -E '^Benchmark|_median' | sed 's|/iterations:8/manual_time||'
+        grep -E '^Scan path|^Benchmark|_median' | sed 's|/iterations:8/manual_time||'
 }
 run "x86-64" "$root/build/bench/bench/scan_benchmark"
 run "32-bit x86 (-m32 -msse2)" "$root/build/bench32/bench/scan_benchmark"

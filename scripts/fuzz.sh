@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes the signature scanner against a plain walk: builds fuzz/ScanFuzzer.cpp with
-# clang++ (libFuzzer, ASan, UBSan) into build/fuzz, runs it for FUZZ_SECONDS (30), then
-# replays the corpus it grew on a build without SSE2, which takes the scalar path.
+# clang++ (libFuzzer, ASan, UBSan) into build/fuzz and runs it for FUZZ_SECONDS (30);
+# each input is scanned on every path the machine runs (one by one, SSE2, AVX2).
 # Exits non-zero on any finding; the input that caused it is left in build/fuzz.
 set -euo pipefail
 
@@ -46,7 +46,6 @@ sources=("$root/fuzz/ScanFuzzer.cpp" "$root/src/host/SignatureScanner.cpp"
          "$root/src/host/SignatureProbes.cpp" "$root/src/host/SignatureWalk.cpp"
          "$root/src/host/MemoryRegionsLinux.cpp" "$root/src/host/ReadFaultGuardLinux.cpp")
 "$cxx" "${flags[@]}" "${sources[@]}" -o "$out/scan_fuzzer"
-"$cxx" "${flags[@]}" -U__SSE2__ "${sources[@]}" -o "$out/scan_fuzzer_scalar"
 
 echo "fuzz.sh: fuzzing for ${seconds}s ($out/fuzz.log)"
 status=0
@@ -59,11 +58,4 @@ if [ "$status" -ne 0 ]; then
 fi
 grep -E '^stat::number_of_executed_units|^#[0-9]+.*DONE' "$out/fuzz.log" || true
 
-echo "fuzz.sh: replaying $(find "$out/corpus" -type f | wc -l) corpus inputs without SSE2"
-if ! "$out/scan_fuzzer_scalar" -runs=0 -artifact_prefix="$out/scalar-" "$out/corpus" \
-        </dev/null >"$out/replay.log" 2>&1; then
-    tail -n 60 "$out/replay.log" >&2
-    echo "fuzz.sh: finding in the scalar replay; inputs in $out/" >&2
-    exit 1
-fi
 echo "fuzz.sh: no findings"

@@ -14,6 +14,7 @@ namespace {
 
 // One stretch of candidates handed to the read-fault guard.
 struct Stretch {
+    ScanPath path;
     std::uintptr_t first;
     std::uintptr_t stop;
     const unsigned char* pattern;
@@ -26,7 +27,7 @@ struct Stretch {
 void ScanStretch(void* context)
 {
     Stretch* stretch = static_cast<Stretch*>(context);
-    stretch->matched = FindInStretch(stretch->first, stretch->stop, stretch->pattern,
+    stretch->matched = FindInStretch(stretch->path, stretch->first, stretch->stop, stretch->pattern,
                                      stretch->mask, *stretch->probes, &stretch->found);
 }
 
@@ -35,7 +36,7 @@ void ScanStretch(void* context)
 // the same way, so only the speed of that rare case depends on it.
 const std::uintptr_t FaultPageSize = 4096;
 
-std::uintptr_t ScanRange(std::uintptr_t start, std::uintptr_t last,
+std::uintptr_t ScanRange(ScanPath path, std::uintptr_t start, std::uintptr_t last,
                          const unsigned char* pattern, const char* mask, std::uintptr_t length)
 {
     const Probes probes = ChooseProbes(pattern, mask, length);
@@ -53,7 +54,7 @@ std::uintptr_t ScanRange(std::uintptr_t start, std::uintptr_t last,
             std::uintptr_t stop = usableEnd - length;
             if (stop > last)
                 stop = last;
-            Stretch stretch = {candidate, stop, pattern, mask, &probes, 0, false};
+            Stretch stretch = {path, candidate, stop, pattern, mask, &probes, 0, false};
             std::uintptr_t fault = 0;
             if (!RunCatchingReadFaults(ScanStretch, &stretch, candidate, stop + length,
                                        &fault)) {
@@ -103,6 +104,13 @@ std::uintptr_t ScanRange(std::uintptr_t start, std::uintptr_t last,
 std::uintptr_t ScanForSignature(std::uintptr_t start, std::uintptr_t count,
                                 const unsigned char* pattern, const char* mask)
 {
+    return ScanForSignatureOnPath(WidestScanPath(), start, count, pattern, mask);
+}
+
+std::uintptr_t ScanForSignatureOnPath(ScanPath path, std::uintptr_t start,
+                                      std::uintptr_t count, const unsigned char* pattern,
+                                      const char* mask)
+{
     if (count == 0)
         return 0;
     const std::uintptr_t length = std::strlen(mask);
@@ -113,7 +121,7 @@ std::uintptr_t ScanForSignature(std::uintptr_t start, std::uintptr_t count,
     const std::uintptr_t last =
         count - 1 > ~std::uintptr_t(0) - start ? ~std::uintptr_t(0) : start + (count - 1);
     ArmReadFaults();
-    const std::uintptr_t found = ScanRange(start, last, pattern, mask, length);
+    const std::uintptr_t found = ScanRange(path, start, last, pattern, mask, length);
     DisarmReadFaults();
     return found;
 }

@@ -4,6 +4,8 @@
 #include "host/ReadFaultGuard.h"
 #include "host/SignatureScanner.h"
 
+#include "support/ProtectedPages.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -127,7 +129,8 @@ long long Offset(const FilePages& pages, std::uintptr_t address)
 
 class VanishedPagesTest : public ::testing::Test {
 protected:
-    // 800 KiB: more than one chunk of the scanner's two streams, 256 KiB apart.
+    // 800 KiB: the pages in the upper of the scanner's two streams, half of the first
+    // stretch apart, meet the vanished ones before the lower stream is done.
     static const std::size_t Count = 200;
 
     void SetUp() override
@@ -155,8 +158,8 @@ TEST_F(VanishedPagesTest, PagesThatFaultArePassedOverAndTheLowestMatchStillWins)
     const Case cases[] = {
         // The upper stream meets the vanished pages while the lower one has yet to reach
         // the lower match: that match must still be found, not the one above.
-        {"a match low in the lower stream, vanished pages in the upper", {200 * K, 700 * K},
-         75, 100, 200 * K},
+        {"a match low in the lower stream, vanished pages in the upper", {150 * K, 700 * K},
+         75, 100, 150 * K},
         {"a match right below the vanished pages", {300 * K - Length, 700 * K}, 75, 100,
          300 * K - Length},
         {"a match that runs into the vanished pages is passed over",
@@ -176,14 +179,23 @@ TEST_F(VanishedPagesTest, PagesThatFaultArePassedOverAndTheLowestMatchStillWins)
             vanished[page] = true;
         ASSERT_TRUE(Layout(pages, vanished)) << c.name;
 
-        const unsigned long faultsBefore = CaughtReadFaults();
-        const std::uintptr_t found =
-            ScanForSignature(pages.At(0), Count * Page - Length + 1, Pattern, Mask);
-        EXPECT_EQ(Offset(pages, found), c.expected) << c.name;
+        for (ScanPath path : RunnableScanPaths()) {
+            const unsigned long faultsBefore = CaughtReadFaults();
+            const std::uintptr_t found = ScanForSignatureOnPath(
+                path, pages.At(0), Count * Page - Length + 1, Pattern, Mask);
+            EXPECT_EQ(Offset(pages, found), c.expected) << c.name << ", " << ScanPathName(path);
+            // One by one, a scan meets the vanished pages only if it gets that far.
+            const bool reaches = path != ScanPath::OneByOne || c.expected < 0 ||
+                                 c.expected + static_cast<long long>(Length) >
+                                     static_cast<long long>(c.vanishedFirst * Page);
+            if (reaches) {
+                EXPECT_GT(CaughtReadFaults(), faultsBefore)
+                    << c.name << ", " << ScanPathName(path) << ": no read faulted";
+            }
+        }
         EXPECT_EQ(Offset(pages, PlainWalk(pages, vanished, 0, Count * Page - Length + 1)),
                   c.expected)
             << c.name << " (the plain walk)";
-        EXPECT_GT(CaughtReadFaults(), faultsBefore) << c.name << ": no read faulted";
     }
 }
 
@@ -207,10 +219,12 @@ TEST_F(VanishedPagesTest, RandomVanishedPagesPlantsAndRangesAgreeWithThePlainWal
         const std::size_t start = random() % (Count * Page / 2);
         const std::size_t count = random() % (Count * Page - Length - start);
         const std::uintptr_t expected = PlainWalk(pages, vanished, start, count);
-        EXPECT_EQ(Offset(pages, ScanForSignature(pages.At(start), count, Pattern, Mask)),
-                  Offset(pages, expected))
-            << "case " << n << ", range from offset " << start << ", " << count
-            << " candidates";
+        for (ScanPath path : RunnableScanPaths())
+            EXPECT_EQ(Offset(pages, ScanForSignatureOnPath(path, pages.At(start), count,
+                                                           Pattern, Mask)),
+                      Offset(pages, expected))
+                << "case " << n << ", " << ScanPathName(path) << ", range from offset "
+                << start << ", " << count << " candidates";
         matched += expected != 0;
     }
     EXPECT_GT(matched, cases / 3) << "the cases should often match";
@@ -238,17 +252,17 @@ TEST_P(ChurningPagesTest, ScansNeverFaultAndFindTheMatchThatStaysPut)
     const ChurnCase& c = GetParam();
     if (SystemPage() != Page)
         GTEST_SKIP() << "the layout assumes 4 KiB pages";
-    // 1 MiB: stable pages, pages that churn from 264 to 448 KiB (met by the upper of the
-    // scanner's two streams, 256 KiB apart, before the lower one reaches the match below
-    // at 200 KiB), stable pages with the match that stays put at 700 KiB.
+    // 1 MiB: stable pages, pages that churn from 520 to 704 KiB (met by the upper of the
+    // scanner's two streams, half the stretch apart, before the lower one reaches the
+    // match below at 200 KiB), stable pages with the match that stays put at 900 KiB.
     const std::size_t size = 1024 * 1024;
-    const std::size_t churnOffset = 264 * 1024;
+    const std::size_t churnOffset = 520 * 1024;
     const std::size_t churnSize = 184 * 1024;
     void* got = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(got, MAP_FAILED);
     unsigned char* base = static_cast<unsigned char*>(got);
     std::memset(base, 0xCC, size);
-    unsigned char* above = base + 700 * 1024;
+    unsigned char* above = base + 900 * 1024;
     unsigned char* below = base + 200 * 1024;
     Plant(above);
     if (c.matchBelow)
@@ -289,22 +303,32 @@ TEST_P(ChurningPagesTest, ScansNeverFaultAndFindTheMatchThatStaysPut)
         }
     });
 
-    // Until enough scans have met a fault; the cap keeps a quiet machine from looping on.
-    const unsigned long faultsBefore = CaughtReadFaults();
-    int scans = 0, wrong = 0;
-    for (; scans < 5000 && CaughtReadFaults() - faultsBefore < 50; ++scans) {
-        const std::uintptr_t found =
-            ScanForSignature(reinterpret_cast<std::uintptr_t>(base), size - Length, Pattern, Mask);
-        wrong += found != expected;
+    // On each path until enough scans have met a fault; the cap keeps a quiet machine
+    // from looping on. With a match below, only the paths of two streams meet the pages.
+    std::vector<ScanPath> paths = RunnableScanPaths();
+    if (c.matchBelow)
+        paths.erase(paths.begin());  // one by one
+    std::vector<int> scans(paths.size(), 0), wrong(paths.size(), 0);
+    std::vector<unsigned long> faults(paths.size(), 0);
+    for (std::size_t p = 0; p < paths.size(); ++p) {
+        const unsigned long faultsBefore = CaughtReadFaults();
+        for (; scans[p] < 5000 && CaughtReadFaults() - faultsBefore < 50; ++scans[p]) {
+            const std::uintptr_t found = ScanForSignatureOnPath(
+                paths[p], reinterpret_cast<std::uintptr_t>(base), size - Length, Pattern, Mask);
+            wrong[p] += found != expected;
+        }
+        faults[p] = CaughtReadFaults() - faultsBefore;
     }
     running = false;
     churner.join();
-    const unsigned long faults = CaughtReadFaults() - faultsBefore;
-    std::printf("%s: %d scans, %lu of their reads faulted, %lu churn cycles\n", c.name, scans,
-                faults, cycles.load());
     EXPECT_FALSE(churnFailed.load());
-    EXPECT_EQ(wrong, 0) << "scans that did not find the lowest match";
-    EXPECT_GT(faults, 0u) << "no scan met a churning page";
+    for (std::size_t p = 0; p < paths.size(); ++p) {
+        std::printf("%s, %s: %d scans, %lu of their reads faulted, %lu churn cycles\n", c.name,
+                    ScanPathName(paths[p]), scans[p], faults[p], cycles.load());
+        EXPECT_EQ(wrong[p], 0) << ScanPathName(paths[p])
+                               << ": scans that did not find the lowest match";
+        EXPECT_GT(faults[p], 0u) << ScanPathName(paths[p]) << ": no scan met a churning page";
+    }
     munmap(base, size);
 }
 

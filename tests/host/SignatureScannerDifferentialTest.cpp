@@ -1,7 +1,8 @@
-// ScanForSignature against a plain walk written here, over generated cases: masks of
-// every shape, fills with and without chance matches, pages on either side of a match
-// that may or may not be read and executed, and matches planted around the edges of
-// 16- and 64-byte blocks, pages, regions, the range and the scanner's stream chunks.
+// ScanForSignature on each of its paths against a plain walk written here, over
+// generated cases: masks of every shape, fills with and without chance matches, pages
+// on either side of a match that may or may not be read and executed, and matches
+// planted around the edges of 16-, 32-, 64- and 128-byte blocks, pages, regions, the
+// range and the scanner's stream chunks.
 #include "host/ReadFaultGuard.h"
 #include "host/SignatureScanner.h"
 
@@ -147,21 +148,26 @@ long long Offset(const Mapping& mapping, std::uintptr_t address)
     return address == 0 ? -1 : static_cast<long long>(address - mapping.At(0));
 }
 
-// One comparison; true if it found a match, to let callers see that cases do match.
+// One comparison on every path the machine runs; true if it found a match, to let
+// callers see that cases do match.
 bool ExpectAgreement(const Mapping& mapping, std::uintptr_t start, std::uintptr_t count,
                      const Signature& signature, const std::string& what)
 {
     const unsigned char* pattern = signature.pattern.data();
     const char* mask = signature.mask.c_str();
     const std::uintptr_t expected = PlainWalk(mapping, start, count, pattern, mask);
-    const unsigned long faultsBefore = CaughtReadFaults();
-    const std::uintptr_t got = ScanForSignature(start, count, pattern, mask);
-    // Nothing changes these pages during the scan, so a caught fault would be a read
-    // of memory the scan was told it may not read.
-    EXPECT_EQ(CaughtReadFaults(), faultsBefore) << what << ": a read faulted";
-    EXPECT_EQ(Offset(mapping, got), Offset(mapping, expected))
-        << what << "; mask \"" << signature.mask << "\", range from offset "
-        << Offset(mapping, start) << ", " << count << " candidates";
+    for (ScanPath path : RunnableScanPaths()) {
+        const unsigned long faultsBefore = CaughtReadFaults();
+        const std::uintptr_t got = ScanForSignatureOnPath(path, start, count, pattern, mask);
+        // Nothing changes these pages during the scan, so a caught fault would be a read
+        // of memory the scan was told it may not read.
+        EXPECT_EQ(CaughtReadFaults(), faultsBefore)
+            << what << ", " << ScanPathName(path) << ": a read faulted";
+        EXPECT_EQ(Offset(mapping, got), Offset(mapping, expected))
+            << what << ", " << ScanPathName(path) << "; mask \"" << signature.mask
+            << "\", range from offset " << Offset(mapping, start) << ", " << count
+            << " candidates";
+    }
     return expected != 0;
 }
 
@@ -209,8 +215,8 @@ TEST(ScanForSignatureDifferential, MatchesPlantedAroundBlockPageRegionAndRangeEd
                 std::size_t rangeCount;
             };
             std::vector<Edge> edges = {
-                // Every offset of each fixed byte around a 64-byte boundary.
-                {"block", page + 1024, -length - 1, 17, page + 600, 900},
+                // Every offset of each fixed byte around a 128-byte boundary.
+                {"block", page + 1024, -length - 1, 33, page + 600, 900},
                 {"range end", 7 * page + 1000, -length - 1, 1, 7 * page + 700, 301},
                 {"range start", 3 * page + 100, -2, 2, 3 * page + 100, 500},
             };
@@ -294,12 +300,13 @@ TEST(ScanForSignatureDifferential, RandomLayoutsMasksFillsAndRanges)
     Unmap(&mapping);
 }
 
-// Stretches long enough for several of the scanner's chunks of two streams, including
-// survivors of its quick test too many to keep while the lower half is walked.
+// Stretches long enough for more than one of the scanner's chunks of two streams,
+// matches around the chunks' and the streams' edges, and near misses in every round of
+// both streams.
 TEST(ScanForSignatureDifferential, LongStretchesAcrossStreamChunks)
 {
     const std::size_t page = TestPageSize();
-    const std::size_t pages = 2 + (600 * 1024) / page;
+    const std::size_t pages = 2 + (2 * SignatureStreamGap + 600 * 1024) / page;
     Mapping mapping;
     ASSERT_TRUE(Map(&mapping, pages));
     std::mt19937 random(99);
@@ -308,9 +315,9 @@ TEST(ScanForSignatureDifferential, LongStretchesAcrossStreamChunks)
     int matched = 0;
 
     const std::vector<int> oneRegion = {RX};
-    // A page that may not be read, 300 KiB in, splits the stretch.
+    // A page that may not be read, a gap and 300 KiB in, splits the stretch.
     std::vector<int> split(pages - 2, RX);
-    split[300 * 1024 / page] = NONE;
+    split[(SignatureStreamGap + 300 * 1024) / page] = NONE;
     const std::vector<int>* const layouts[] = {&oneRegion, &split};
 
     struct Sweep {
@@ -328,11 +335,11 @@ TEST(ScanForSignatureDifferential, LongStretchesAcrossStreamChunks)
         FillAvoiding(mapping, signature, random);
         const std::vector<unsigned char> clean(mapping.base, mapping.base + mapping.Size());
         for (const std::vector<int>* layout : layouts) {
-            for (std::size_t chunkEdge : {256u, 512u}) {
+            for (std::size_t chunkEdge : {SignatureStreamGap, 2 * SignatureStreamGap}) {
                 for (long long d : sweep.offsets) {
                     Unseal(mapping);
                     std::memcpy(mapping.base, clean.data(), clean.size());
-                    const std::size_t at = start + chunkEdge * 1024 +
+                    const std::size_t at = start + chunkEdge +
                                            static_cast<std::size_t>(d + 64) -
                                            signature.mask.size();
                     Plant(mapping, signature, at);
@@ -345,13 +352,13 @@ TEST(ScanForSignatureDifferential, LongStretchesAcrossStreamChunks)
     }
 
     // Near misses: the rarest fixed bytes of the pattern everywhere, a common fixed byte
-    // nowhere, so every round has candidates that pass the quick test yet never match,
-    // more than the upper stream can hold back. Plants: none; one late in the lower half
-    // below one among the held-back rounds; one in the round where the holding stops;
-    // one at the last candidate.
+    // nowhere, so every round of both streams has candidates that pass the quick test
+    // yet never match. Plants: none; one late in the lower half below one early in the
+    // upper; one in the upper half alone; one at the last candidate.
     const Signature nearMiss = {"xx??x", {0xA7, 0xA6, 0, 0, 0x00, 0}};
     const std::vector<std::size_t> nearMissPlants[] = {
-        {}, {200 * 1024, 256 * 1024 + 200}, {256 * 1024 + 1056}, {count - 1}};
+        {}, {SignatureStreamGap - 200, SignatureStreamGap + 200}, {SignatureStreamGap + 1056},
+        {count - 1}};
     for (const std::vector<std::size_t>& plants : nearMissPlants) {
         Unseal(mapping);
         FillFrom(mapping, {0xA7, 0xA6, 0x11}, random);

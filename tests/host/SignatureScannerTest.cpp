@@ -1,5 +1,5 @@
 // The scanner's match rules and range semantics on real pages, including pages that
-// may not be read or executed.
+// may not be read or executed, on every scan path; and its check of the CPU's paths.
 #include "host/SignatureScanner.h"
 
 #include "support/ProtectedPages.h"
@@ -93,9 +93,14 @@ protected:
 
     unsigned char* Page(std::size_t index) { return pages + index * TestPageSize(); }
 
+    // The scan's answer, which every path must give too.
     std::uintptr_t Scan(std::uintptr_t start, std::uintptr_t count)
     {
-        return ScanForSignature(start, count, Pattern, Mask);
+        const std::uintptr_t found = ScanForSignature(start, count, Pattern, Mask);
+        for (ScanPath path : RunnableScanPaths())
+            EXPECT_EQ(ScanForSignatureOnPath(path, start, count, Pattern, Mask), found)
+                << ScanPathName(path);
+        return found;
     }
 
     std::uintptr_t ScanAll() { return Scan(Address(pages), PageCount * TestPageSize()); }
@@ -181,6 +186,19 @@ TEST_F(ScanForSignatureTest, EmptyMaskMatchesAtTheFirstCandidate)
 {
     Seal();
     EXPECT_EQ(ScanForSignature(Address(Page(1)), 10, Pattern, ""), Address(Page(1)));
+}
+
+// The scan's own CPU check against the compiler run-time's, which asks cpuid and the
+// OS's saved-state bits in its own way.
+TEST(ScanPathRuns, AgreesWithTheCompilerRunTimesCpuCheck)
+{
+    EXPECT_TRUE(ScanPathRuns(ScanPath::OneByOne));
+#if defined(__i386__) || defined(__x86_64__)
+    const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+    EXPECT_EQ(ScanPathRuns(ScanPath::Sse2), __builtin_cpu_supports("sse2") != 0);
+    EXPECT_EQ(ScanPathRuns(ScanPath::Avx2), avx2);
+    EXPECT_EQ(WidestScanPath(), avx2 ? ScanPath::Avx2 : ScanPath::Sse2);
+#endif
 }
 
 }  // namespace

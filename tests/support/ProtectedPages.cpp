@@ -25,3 +25,18 @@ void UnmapTestPages(unsigned char* pages, std::size_t count)
 {
     munmap(pages, count * TestPageSize());
 }
+
+std::vector<ScanPath> RunnableScanPaths()
+{
+    std::vector<ScanPath> paths;
+    for (ScanPath path : {ScanPath::OneByOne, ScanPath::Sse2, ScanPath::Avx2}) {
+        if (ScanPathRuns(path))
+            paths.push_back(path);
+    }
+    return paths;
+}
+
+const char* ScanPathName(ScanPath path)
+{
+    return path == ScanPath::Avx2 ? "AVX2" : path == ScanPath::Sse2 ? "SSE2" : "one by one";
+}

@@ -15,17 +15,18 @@ std::FILE* OpenListFileForReplay(const char* path)
     return file != nullptr ? file : _fsopen(path, "rb", _SH_DENYNO);
 }
 
-// GetFileInformationByHandle, not _fstat: the C run-time's times are whole seconds,
-// in which a program may save a file twice.
+// GetFileSizeEx and GetFileTime, not _fstat: the C run-time's times are whole seconds,
+// in which a program may save a file twice. Nor GetFileInformationByHandle, which
+// Wine answers by asking its server for the file's name too, at each block.
 bool ReadListFileStamp(std::FILE* file, ListFileStamp* stamp)
 {
     const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
-    BY_HANDLE_FILE_INFORMATION information;
-    if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &information))
+    LARGE_INTEGER size;
+    FILETIME written;
+    if (handle == INVALID_HANDLE_VALUE || !GetFileSizeEx(handle, &size) ||
+        !GetFileTime(handle, nullptr, nullptr, &written))
         return false;
-    stamp->size = (static_cast<unsigned long long>(information.nFileSizeHigh) << 32) |
-                  information.nFileSizeLow;
-    stamp->writeTime = (static_cast<unsigned long long>(information.ftLastWriteTime.dwHighDateTime) << 32) |
-                       information.ftLastWriteTime.dwLowDateTime;
+    stamp->size = static_cast<unsigned long long>(size.QuadPart);
+    stamp->writeTime = (static_cast<unsigned long long>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
     return true;
 }

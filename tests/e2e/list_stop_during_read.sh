@@ -3,7 +3,7 @@
 # any of it is sent: the list stops, nothing of it reaches the game, the console says
 # that no line was sent and not "Finished", and the game goes on: a line typed next
 # reaches it. The file is 1.5 GB, streamed, so the read that tells its encoding takes
-# seconds under Wine; the key comes two seconds after "!load1".
+# seconds under Wine; the key comes a second after "!load1".
 source "$(dirname "$0")/lib.sh" "$1"
 source "$(dirname "$0")/window_lib.sh"
 
@@ -11,7 +11,10 @@ head -c 1500000000 <(yes 'g_speed 1') >CustomDvars1.txt
 [ "$(stat -c %s CustomDvars1.txt)" == 1500000000 ] || fail "the list file was not made"
 start_window_game --command-buffer 16384 --frame-ms 16 --ran-to ran.txt --dump-console screen.txt
 type_line '!load1'
-sleep 2
+sleep 1
+# ran.txt has what the frames ran, flushed after each frame: empty while the file is
+# still being read.
+[ -s ran.txt ] && fail "the list was read before Ctrl+C could be pressed: not a test"
 press ctrl+c
 sleep 1
 game_running || fail "Ctrl+C during the read ended the game"
@@ -19,7 +22,6 @@ game_running || fail "Ctrl+C during the read ended the game"
 # chunk would follow then.
 sleep 8
 type_line 'cg_fov 90'
-# ran.txt has what the frames ran, flushed after each frame.
 for _ in $(seq 100); do
     grep -q 'cg_fov 90' ran.txt 2>/dev/null && break
     sleep 0.1

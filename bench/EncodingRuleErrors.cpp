@@ -5,9 +5,10 @@
 // left out), and list lines as
 // players write them (chat binds, player and server names, some with an everyday sign:
 // a middle dot, degrees, a times sign, curly quotes, dashes), one line alone and lists
-// of 20. Each text is told by the module's own rule (ReadListFileEncoding) and by the
-// rule before it, which took a file for UTF-8 only when every character beyond ASCII
-// was East Asian. Prints a Markdown table; the figures are in docs/design.md.
+// of 20. Each text is told by the module's own rule (ReadListFileEncoding: at least one
+// character East Asian) and by the stricter rule that takes a file for UTF-8 only when
+// every character beyond ASCII is East Asian. Prints a Markdown table; the figures are
+// in docs/design.md.
 #include "lists/AnsiCodePage.h"
 #include "lists/AnsiCodePageLinux.h"
 #include "lists/ListFileEncoding.h"
@@ -53,8 +54,8 @@ bool ReadAsUtf8(const std::string& text)
     return ReadListFileEncoding(&bytes, &eitherWay) == Utf8Text;
 }
 
-// The rule before: valid UTF-8 beyond ASCII, every such character East Asian.
-bool ReadAsUtf8Before(const std::string& text)
+// The stricter rule: valid UTF-8 beyond ASCII, every such character East Asian.
+bool ReadAsUtf8Strict(const std::string& text)
 {
     Utf8Decoder decoder = {};
     bool beyondAscii = false;
@@ -73,18 +74,18 @@ bool ReadAsUtf8Before(const std::string& text)
 }
 
 // Wrong readings of the texts: ANSI ones read as UTF-8, UTF-8 ones read as ANSI, by
-// the rule before and by the module's.
+// the stricter rule and by the module's.
 struct Errors {
     unsigned texts = 0;
-    unsigned ansiBefore = 0, ansiNow = 0, utf8Before = 0, utf8Now = 0;
+    unsigned ansiStrict = 0, ansiNow = 0, utf8Strict = 0, utf8Now = 0;
 };
 
 void Count(Errors* errors, const std::string& ansi, const std::string& utf8)
 {
     ++errors->texts;
-    errors->ansiBefore += ReadAsUtf8Before(ansi);
+    errors->ansiStrict += ReadAsUtf8Strict(ansi);
     errors->ansiNow += ReadAsUtf8(ansi);
-    errors->utf8Before += !ReadAsUtf8Before(utf8);
+    errors->utf8Strict += !ReadAsUtf8Strict(utf8);
     errors->utf8Now += !ReadAsUtf8(utf8);
 }
 
@@ -92,7 +93,7 @@ void PrintRow(unsigned codePage, const std::string& texts, const Errors& e)
 {
     auto percent = [&](unsigned n) { return 100.0 * n / e.texts; };
     std::printf("| %u | %s | %u | %.2f %% | %.2f %% | %.2f %% | %.2f %% |\n", codePage, texts.c_str(),
-                e.texts, percent(e.ansiBefore), percent(e.ansiNow), percent(e.utf8Before),
+                e.texts, percent(e.ansiStrict), percent(e.ansiNow), percent(e.utf8Strict),
                 percent(e.utf8Now));
 }
 
@@ -158,8 +159,8 @@ int main()
         {950, "CP950", {"陳大文", "台北", "伺服器", "謝謝", "收到", "加油", "進攻", "撤退", "集合", "練習",
                         "比賽", "高手", "新手", "水"}},
     };
-    std::printf("| code page | texts | count | ANSI as UTF-8, before | ANSI as UTF-8, now "
-                "| UTF-8 as ANSI, before | UTF-8 as ANSI, now |\n|---|---|---|---|---|---|---|\n");
+    std::printf("| code page | texts | count | ANSI as UTF-8, all East Asian | ANSI as UTF-8, any "
+                "| UTF-8 as ANSI, all East Asian | UTF-8 as ANSI, any |\n|---|---|---|---|---|---|---|\n");
     for (const CodePage& page : pages) {
         UseAnsiCodePage(page.number);
         std::mt19937 random(page.number);

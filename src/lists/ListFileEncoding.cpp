@@ -11,8 +11,8 @@
 // one character is of that kind (IsEastAsianUtf8Character), whatever two-byte signs
 // it holds besides (the middle dot of a name, degrees, a times sign), and ANSI
 // otherwise. ANSI text of one or two characters is at most four bytes, too few for a
-// three-byte character and a two-byte one together, so it is read as before: as ANSI
-// unless all of it is East Asian as UTF-8. What it gives up: a UTF-8 file without a
+// three-byte character and a two-byte one together, so there it gives what the
+// stricter rule (every character East Asian) gives. What it gives up: a UTF-8 file without a
 // mark whose characters beyond ASCII are all two-byte ones (accented Latin letters,
 // Greek, Cyrillic) is taken for ANSI there; saved with a mark, or as "Unicode", it is
 // read right. docs/design.md has the measured errors. In a single-byte code page

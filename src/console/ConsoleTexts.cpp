@@ -108,6 +108,17 @@ void PrintGameNotAnswering()
     ConsolePrint("The game is not answering: the list waits for it (Ctrl+C stops the list).\n");
 }
 
+// Once per replay, before its lines: a player whose file arrives garbled knows what was
+// guessed and how to make it certain.
+void PrintListEncodingChosen(const char* path, bool utf8)
+{
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "%s could be UTF-8 or ANSI text: it was read as %s (a file saved with a mark is never guessed).\n",
+                  path, utf8 ? "UTF-8" : "ANSI");
+    ConsolePrint(text);
+}
+
 // No "Finished" line: the list did not arrive whole, and the count says how far it got.
 void PrintListStopped(const char* path, unsigned long linesSent)
 {

@@ -18,5 +18,8 @@ void PrintCloseDisabled();
 void PrintFourDeltaOneNotCode();
 // A list replay has waited a few seconds for a game that runs no frames.
 void PrintGameNotAnswering();
+// The list file at the path, without a mark, could be UTF-8 or ANSI: says which way it
+// was read.
+void PrintListEncodingChosen(const char* path, bool utf8);
 // The player stopped the list at the path after that many of its lines were sent.
 void PrintListStopped(const char* path, unsigned long linesSent);

@@ -98,8 +98,11 @@ static bool EndListLine(bool fileEnded)
     return fileEnded && pending;
 }
 
+// The stop flag is lowered before the file is read, and the read looks at it, so a
+// Ctrl+C pressed while a large file is read still stops the list.
 void LoadCommandList(const char* path)
 {
+    BeginListReplay();
     ListFileReader reader;
     if (!OpenListFile(&reader, path))
         return;
@@ -108,7 +111,9 @@ void LoadCommandList(const char* path)
         PrintListNotSent(path);
         return;
     }
-    BeginListReplay();
+    bool readAsUtf8 = false;
+    if (ListFileEncodingChosen(&reader, &readAsUtf8))
+        PrintListEncodingChosen(path, readAsUtf8);
 
     char line[512];
     unsigned long linesSent = 0;
@@ -119,7 +124,9 @@ void LoadCommandList(const char* path)
         if (!stopped && lineEnded)
             ++linesSent;
     }
-    // A read error is no end of the file: what followed was never sent.
+    stopped = stopped || ListFileReadStopped(&reader);
+    // A read error or a changed file is no end of the file: what followed was never
+    // sent, nor the start of the line it came in.
     const bool whole = ListFileReadWhole(&reader);
     if (EndListLine(!stopped && whole))
         ++linesSent;

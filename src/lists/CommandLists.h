@@ -11,11 +11,12 @@ extern const char* const CommandListFileNames[10];
 // skipped without a word; one that cannot be read to its end says so instead of
 // "Finished" (having sent nothing, unless it was too large to read whole first). The
 // list sent is the file as it was when the replay began, whatever is done to the file
-// meanwhile.
+// meanwhile: a streamed file that changes ends there, as a file that cannot be read.
+// A file without a mark that could be UTF-8 or ANSI says first which way it was read.
 // Paced: after each few KiB of whole lines it waits for a frame of the game, so that
 // the game's command buffer has run what it was sent before more arrives. Stopped by
-// the player (StopListReplay) at a frame wait, it says how many lines were sent
-// instead of that it is done.
+// the player (StopListReplay) while the file is read or at a frame wait, it says how
+// many lines were sent instead of that it is done.
 void LoadCommandList(const char* path);
 
 // Creates, empty, whichever of the ten files are missing; existing files are left

@@ -15,10 +15,13 @@ enum ListFileEncoding {
 // The bytes are at their start. Leaves them just past the byte order mark, or at their
 // start when there is none. A file with no mark is read through once, up to its end,
 // its first Ctrl+Z byte (the end of its text) or its first byte that cannot be UTF-8,
-// whichever comes first. Without a mark, a file is UTF-8 when it
-// is valid UTF-8 holding characters beyond ASCII, and, in a double-byte ANSI code page,
-// every one of them is of the kind IsEastAsianUtf8Character takes.
-ListFileEncoding ReadListFileEncoding(ListFileBytes* bytes);
+// whichever comes first. Without a mark, a file is UTF-8 when it is valid UTF-8
+// holding characters beyond ASCII, and, in a double-byte ANSI code page, at least one
+// of them is of the kind IsEastAsianUtf8Character takes. *eitherWay tells that the
+// rule had to choose: in a double-byte code page, a file without a mark whose bytes
+// are valid UTF-8 beyond ASCII and valid ANSI text too (every lead byte before a trail
+// byte).
+ListFileEncoding ReadListFileEncoding(ListFileBytes* bytes, bool* eitherWay);
 
 // True for the characters a UTF-8 text of Japanese, Chinese or Korean holds beyond
 // ASCII: three- and four-byte ones of CJK ideographs, kana, Hangul, CJK and general

@@ -7,7 +7,7 @@ bool OpenListFile(ListFileReader* reader, const char* path)
 {
     if (!OpenListFileBytes(&reader->bytes, path))
         return false;
-    const ListFileEncoding encoding = ReadListFileEncoding(&reader->bytes);
+    const ListFileEncoding encoding = ReadListFileEncoding(&reader->bytes, &reader->eitherWay);
     StartListFileText(&reader->text, &reader->bytes, encoding);
     return true;
 }
@@ -16,12 +16,26 @@ bool OpenListFile(ListFileReader* reader, const char* path)
 // so that is all of the piece it could ever be given.
 bool ReadListPiece(ListFileReader* reader, char* piece, std::size_t size)
 {
-    return ReadListFilePiece(&reader->text, piece, size);
+    if (ReadListFilePiece(&reader->text, piece, size))
+        return true;
+    ReleaseListFileBytes(&reader->bytes);
+    return false;
 }
 
 bool ListFileReadWhole(ListFileReader* reader)
 {
-    return !ListFileBytesFailed(&reader->bytes);
+    return !ListFileBytesFailed(&reader->bytes) && !ListFileBytesStopped(&reader->bytes);
+}
+
+bool ListFileReadStopped(ListFileReader* reader)
+{
+    return ListFileBytesStopped(&reader->bytes);
+}
+
+bool ListFileEncodingChosen(ListFileReader* reader, bool* utf8)
+{
+    *utf8 = reader->text.encoding == Utf8Text;
+    return reader->eitherWay;
 }
 
 void CloseListFile(ListFileReader* reader)

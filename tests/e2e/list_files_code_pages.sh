@@ -5,8 +5,10 @@
 # byte that would end its first 511-byte piece, so both pieces are whole characters,
 # and the same line saved as UTF-8 is cut the same. Short Chinese and Korean lists,
 # saved in their ANSI code page and as UTF-8 without a mark, reach the game as the
-# ANSI bytes, though those ANSI bytes are valid UTF-8 too. The game's ran texts are
-# checked byte for byte.
+# ANSI bytes, though those ANSI bytes are valid UTF-8 too. Lists of 200 Chinese,
+# Japanese and Korean lines with everyday signs (a name's middle dot, degrees, a times
+# sign, curly quotes), saved as UTF-8 without a mark as Notepad saves them, reach the
+# game in its ANSI code page. The game's ran texts are checked byte for byte.
 source "$(dirname "$0")/lib.sh" "$1"
 source "$(dirname "$0")/code_page_lib.sh"
 
@@ -66,5 +68,28 @@ for case in "${cases[@]}"; do
         [ "$(count_lines "Finished Loading CustomDvars$n.txt!")" == 1 ] ||
             fail "list $n did not finish ($code_page)"
     done
+    # The ANSI list that reads both ways says once which way it went.
+    [ "$(count_lines "CustomDvars3.txt could be UTF-8 or ANSI text: it was read as ANSI (a file saved with a mark is never guessed).")" == 1 ] ||
+        fail "no single line says the $code_page list valid both ways was read as ANSI"
     pass "$code_page: phrases saved as ANSI and as UTF-8 without a mark reach the game as ANSI"
+done
+
+# --- 200 lines and a line with signs, saved as UTF-8 without a mark.
+# code page | iconv name | line (printf format of line N) | the line with signs
+cases=(
+    '936|CP936|say 第%d行中文|sv_hostname 迈克尔·杰克逊 25°C ×2 “好”'
+    '932|CP932|say 第%d行の日本語|sv_hostname 東京 25°C ×2 “了解”…'
+    '949|CP949|say %d번째 줄 한국어|sv_hostname 마이클·잭슨 25°C ×2 “네”'
+)
+for case in "${cases[@]}"; do
+    IFS='|' read -r code_page iconv_name line signed <<<"$case"
+    { for i in $(seq 200); do printf "$line\r\n" "$i"; done; printf '%s\r\n' "$signed"; } >CustomDvars7.txt
+    rm -f lines.*
+    tr -d '\r' <CustomDvars7.txt | iconv -f UTF-8 -t "$iconv_name" | split -a 3 -l 1 - lines.
+    [ "$(ls lines.* | wc -l)" == 201 ] || fail "the $code_page list is not 201 lines"
+    use_code_page "$code_page"
+    run_game_in_code_page "$code_page" '!load7\nquit\n' || fail "the game did not end by quit ($code_page)"
+    expect_ran_texts lines.* quit.txt
+    [ "$(count_lines 'Finished Loading CustomDvars7.txt!')" == 1 ] || fail "the list did not finish ($code_page)"
+    pass "$code_page: 200 lines and everyday signs saved as UTF-8 without a mark reach the game in its code page"
 done

@@ -73,10 +73,10 @@ protected:
 
     // Replays the file as "!load4" in the code page; checks it finished and returns
     // the texts the game received.
-    Strings Replay(const CodePage& codePage, const std::string& content)
+    Strings Replay(const CodePage& codePage, const std::string& content, std::string* chosen = nullptr)
     {
         UseAnsiCodePage(codePage.number);
-        return ReplayListFile(4, content);
+        return ReplayListFile(4, content, chosen);
     }
 };
 
@@ -149,6 +149,88 @@ TEST_F(CodePageListFilesTest, BytesValidBothWaysGoByTheKindOfCharactersTheyHold)
     };
     for (const ReplayCase& c : cases)
         EXPECT_EQ(Replay(c.codePage, c.content), c.texts) << c.name;
+}
+
+// Lists of Chinese, Japanese and Korean players saved as UTF-8 without a mark, as
+// Notepad saves them by default: 200 lines and one that holds an everyday sign that
+// is a two-byte UTF-8 character (a name's middle dot, degrees, a times sign), or a
+// three-byte one outside the East Asian ranges. Read as UTF-8 whatever signs they
+// hold; the console says once, before the lines, which way a file that reads both
+// ways was read.
+TEST_F(CodePageListFilesTest, Utf8WithEastAsianTextIsReadAsUtf8WhateverSignsItHolds)
+{
+    struct Case {
+        const CodePage& codePage;
+        const char* line;    // printf format of the 200 lines, UTF-8
+        const char* signed_;  // the line with a sign, UTF-8
+    };
+    const Case cases[] = {
+        {SimplifiedChinese, "say 第%d行中文", "sv_hostname 迈克尔·杰克逊"},
+        {SimplifiedChinese, "say 第%d行中文", "say 今天 25°C"},
+        {SimplifiedChinese, "say 第%d行中文", "bind t \"say 3×3 得 9\""},
+        {SimplifiedChinese, "say 第%d行中文", "say ±5 ÷ 2"},
+        {Japanese, "say 第%d行の日本語", "say 気温 25°C"},
+        {Japanese, "say 第%d行の日本語", "name 3×3 忍者"},
+        {Japanese, "say 第%d行の日本語", "say ±¶§"},
+        {Korean, "say %d번째 줄 한국어", "sv_hostname 마이클·잭슨"},
+        {Korean, "say %d번째 줄 한국어", "say 기온 25°C ×2"},
+        {TraditionalChinese, "say 第%d行中文", "name 麥可·傑克森"},
+        {TraditionalChinese, "say 第%d行中文", "say 今天 25°C"},
+    };
+    for (const Case& c : cases) {
+        std::string utf8;
+        Strings expected;
+        for (int i = 1; i <= 200; ++i) {
+            char line[128];
+            std::snprintf(line, sizeof line, c.line, i);
+            utf8 += std::string(line) + "\r\n";
+            expected.push_back(InCodePage(line, c.codePage) + "\n");
+        }
+        utf8 += std::string(c.signed_) + "\r\n";
+        expected.push_back(InCodePage(c.signed_, c.codePage) + "\n");
+        std::string chosen;
+        EXPECT_EQ(Replay(c.codePage, utf8, &chosen), expected) << c.signed_ << " in " << c.codePage.number;
+        EXPECT_TRUE(chosen.empty() ||
+                    chosen == "CustomDvars4.txt could be UTF-8 or ANSI text: it was read as UTF-8 "
+                              "(a file saved with a mark is never guessed).\n")
+            << chosen;
+        // The sign alone, with no East Asian character, is a two-byte look-alike: ANSI.
+        const std::string alone = std::string("name ") + "\xC2\xB7" "\r\n";
+        EXPECT_EQ(Replay(c.codePage, alone), Strings({"name \xC2\xB7\n"})) << c.codePage.number;
+    }
+}
+
+// Which way a file that reads both ways went is said once, before its lines; a file
+// that reads only one way, or has a mark, or is in a single-byte code page, is not
+// guessed and says nothing.
+TEST_F(CodePageListFilesTest, TheConsoleSaysWhichWayAFileThatReadsBothWaysWasRead)
+{
+    const std::string asUtf8 = "CustomDvars4.txt could be UTF-8 or ANSI text: it was read as UTF-8 "
+                               "(a file saved with a mark is never guessed).\n";
+    const std::string asAnsi = "CustomDvars4.txt could be UTF-8 or ANSI text: it was read as ANSI "
+                               "(a file saved with a mark is never guessed).\n";
+    struct Case {
+        const char* name;
+        const CodePage& codePage;
+        std::string content;
+        std::string chosen;
+    };
+    const Case cases[] = {
+        {"936 ANSI water (CB AE)", SimplifiedChinese, "name \xCB\xAE\n", asAnsi},
+        {"936 ANSI 谢谢 and 水", SimplifiedChinese, "say \xD0\xBB\xD0\xBB\nname \xCB\xAE\n", asAnsi},
+        {"949 UTF-8 창창, as ANSI three whole characters", Korean, "say \xEC\xB0\xBD\xEC\xB0\xBD\n", asUtf8},
+        {"949 UTF-8 창!, as ANSI a lead byte before a '!'", Korean, "say \xEC\xB0\xBD!\n", ""},
+        {"932 UTF-8 day, as ANSI a kanji and a katakana", Japanese, "name \xE6\x97\xA5\n", asUtf8},
+        {"936 ANSI 北京, not UTF-8", SimplifiedChinese, "name \xB1\xB1\xBE\xA9\n", ""},
+        {"936 UTF-8 with a mark", SimplifiedChinese, "\xEF\xBB\xBFname \xE6\xB0\xB4\n", ""},
+        {"936 ASCII", SimplifiedChinese, "name abc\n", ""},
+        {"1252 UTF-8 Latin letter", Western, "name Caf\xC3\xA9\n", ""},
+    };
+    for (const Case& c : cases) {
+        std::string chosen;
+        Replay(c.codePage, c.content, &chosen);
+        EXPECT_EQ(chosen, c.chosen) << c.name;
+    }
 }
 
 // A 511-byte piece never ends on a lead byte: the character goes to the next piece

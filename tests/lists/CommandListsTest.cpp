@@ -1,12 +1,17 @@
 // Replaying and creating the command list files, in a temporary working directory.
 #include "lists/CommandLists.h"
 
+#include "lists/GameFramePaceNative.h"
 #include "lists/ListFileBytes.h"
+#include "lists/ListFileReader.h"
+#include "lists/ListStopFlag.h"
 
 #include "support/ConsoleRun.h"
 #include "support/ListFileFixture.h"
 #include "support/TempDirectory.h"
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -151,6 +156,123 @@ TEST_F(CommandListsTest, AFileLargerThanTheMemoryLimitIsStreamedAndArrivesWhole)
     ASSERT_EQ(entryCalls.size(), lines);
     for (std::size_t i = 0; i < lines; ++i) {
         ASSERT_EQ(entryCalls[i].text, "sv_hostname " + std::to_string(i) + pad + "\xE9\n") << i;
+    }
+}
+
+// What a program other than the module does to the streamed file at the replay's first
+// frame wait.
+void (*changeAtFrame)() = nullptr;
+
+void ChangeOnce()
+{
+    if (changeAtFrame != nullptr)
+        changeAtFrame();
+    changeAtFrame = nullptr;
+}
+
+// Writes the bytes over the file's start, in place, as a Linux program does.
+void WriteInPlace(const std::string& bytes, long at)
+{
+    std::FILE* file = std::fopen("CustomDvars6.txt", "r+b");
+    ASSERT_NE(file, nullptr);
+    std::fseek(file, at, SEEK_SET);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+void ShortenMidReplay()
+{
+    std::filesystem::resize_file("CustomDvars6.txt", ListFileWholeLimit / 2 + 5);
+}
+
+void OverwriteMidReplay()
+{
+    // The same size, other commands: "g_speed 1..." over "sv_line ...".
+    const long at = static_cast<long>(ListFileWholeLimit / 2);
+    WriteInPlace(std::string(4096, '#'), at);
+}
+
+void GrowMidReplay()
+{
+    std::FILE* file = std::fopen("CustomDvars6.txt", "ab");
+    ASSERT_NE(file, nullptr);
+    std::fputs("quit\n", file);
+    std::fclose(file);
+}
+
+void RewriteLastLineMidReplay()
+{
+    // The last line, which has no line feed, rewritten in place at the same size.
+    const long size = static_cast<long>(std::filesystem::file_size("CustomDvars6.txt"));
+    WriteInPlace("X", size - 1);
+}
+
+// A file too large to read whole, changed by another program while it replays: the
+// game gets whole lines of the file as it was, in order, then nothing; no "Finished".
+// The file's time is set an hour back first, as a file saved earlier has it, so that
+// the change is seen however coarse the file system's clock.
+TEST_F(CommandListsTest, AStreamedFileChangedMidReplaySendsNoFragmentAndNoFinished)
+{
+    std::string content;
+    std::vector<std::string> lines;
+    while (content.size() <= ListFileWholeLimit + 100) {
+        lines.push_back("sv_line " + std::to_string(lines.size()) + " " + std::string(40, 'v') + "\n");
+        content += lines.back();
+    }
+    content += "sv_last 1";  // no line feed: sent only once the end is reached unchanged
+    struct Case {
+        const char* name;
+        void (*change)();
+    };
+    const Case cases[] = {
+        {"shortened", ShortenMidReplay},
+        {"overwritten in place", OverwriteMidReplay},
+        {"grown", GrowMidReplay},
+        {"its unended last line rewritten", RewriteLastLineMidReplay},
+    };
+    SetNativeGameFrame(ChangeOnce);
+    for (const Case& c : cases) {
+        entryCalls.clear();
+        WriteFile("CustomDvars6.txt", content);
+        std::filesystem::last_write_time(
+            "CustomDvars6.txt", std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+        changeAtFrame = c.change;
+        const std::string printed = AfterBanner(RunConsole("!load6\n"));
+        EXPECT_EQ(printed, "Loading Custom Dvar 6 List!\nCould not read all of CustomDvars6.txt!\n")
+            << c.name;
+        EXPECT_LT(entryCalls.size(), lines.size()) << c.name;
+        for (std::size_t i = 0; i < entryCalls.size() && i < lines.size(); ++i)
+            ASSERT_EQ(entryCalls[i].text, lines[i]) << c.name << ", text " << i;
+    }
+    SetNativeGameFrame(nullptr);
+}
+
+// A file read whole gives its memory back once its text is read, not at the close;
+// a stop asked for before the read leaves no bytes, whether read whole or streamed.
+TEST_F(CommandListsTest, TheReaderGivesItsMemoryBackAtTheEndAndMindsTheStopFlag)
+{
+    WriteFile("CustomDvars6.txt", "g_speed 1\ng_speed 2\n");
+    ListFileReader reader;
+    ASSERT_TRUE(OpenListFile(&reader, "CustomDvars6.txt"));
+    ASSERT_NE(reader.bytes.whole, nullptr);
+    char piece[512];
+    int pieces = 0;
+    while (ReadListPiece(&reader, piece, sizeof piece))
+        ++pieces;
+    EXPECT_EQ(pieces, 2);
+    EXPECT_EQ(reader.bytes.whole, nullptr);
+    EXPECT_TRUE(ListFileReadWhole(&reader));
+    CloseListFile(&reader);
+
+    for (const std::size_t size : {std::size_t(100), ListFileWholeLimit + 1}) {
+        WriteFile("CustomDvars6.txt", std::string(size - 1, 'a') + "\n");
+        RaiseListStopFlag();
+        ASSERT_TRUE(OpenListFile(&reader, "CustomDvars6.txt"));
+        EXPECT_FALSE(ReadListPiece(&reader, piece, sizeof piece)) << size;
+        EXPECT_TRUE(ListFileReadStopped(&reader)) << size;
+        EXPECT_FALSE(ListFileReadWhole(&reader)) << size;
+        CloseListFile(&reader);
+        LowerListStopFlag();
     }
 }
 

@@ -125,6 +125,7 @@ bool PrepareGame(const StandInOptions& options)
 
     Say("stand-in game: entry %p, Four Delta One entry %p", StandInScannedEntry,
         StandInFourDeltaOneEntry);
+    SetGameWindowHidden(options.hiddenWindow);
     OpenGameWindow();
     if (options.helperWindow)
         OpenHelperWindow();
@@ -229,7 +230,7 @@ int main(int argc, char** argv)
     SetMapLoadMs(static_cast<unsigned>(options.mapLoadMs));
     SetVideoRestartMs(static_cast<unsigned>(options.restartMs));
 #ifdef STANDIN_SYSTEM_DLL_CALLS
-    CallSystemDlls();
+    CallSystemDlls(options.firstSystemDll);
 #endif
 
     if (!PrepareGame(options))

@@ -15,7 +15,7 @@ static void Usage()
              " [--reserve-module-base] [--churn] [--command-buffer BYTES] [--frame-ms N]"
              " [--stall-ms N] [--ran-to FILE] [--shrinking-view FILE]"
              " [--scrambled-entry MS] [--helper-window] [--restart-ms N]"
-             " [--detach-writer DLL] [--own-console]");
+             " [--detach-writer DLL] [--own-console] [--hidden-window] [--first-system-dll NAME]");
 }
 
 struct TextSwitch {
@@ -30,6 +30,7 @@ static const TextSwitch TextSwitches[] = {
     {"--log", &StandInOptions::logPath},
     {"--ran-to", &StandInOptions::ranTextPath},
     {"--shrinking-view", &StandInOptions::shrinkingView},
+    {"--first-system-dll", &StandInOptions::firstSystemDll},
 };
 
 struct NumberSwitch {
@@ -57,6 +58,7 @@ static const FlagSwitch FlagSwitches[] = {
     {"--free-after-load", &StandInOptions::freeAfterLoad},
     {"--churn", &StandInOptions::churn},
     {"--helper-window", &StandInOptions::helperWindow},
+    {"--hidden-window", &StandInOptions::hiddenWindow},
     {"--own-console", &StandInOptions::ownConsole},
 };
 

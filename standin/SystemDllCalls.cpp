@@ -1,14 +1,18 @@
-// Calls into dinput8.dll and version.dll through the game's own imports, so that the
-// game loads them from its folder first when a drop-in loader lies there. Each result
-// goes to the log as one line ("system ..."), failures with their error code.
+// Calls into dinput8.dll, version.dll, d3d9.dll and winmm.dll through the game's own
+// imports, so that the game loads them from its folder first when a drop-in loader lies
+// there. Each result goes to the log as one line ("system ..."), failures with their
+// error code; values that change from run to run (the time) are logged as facts.
 #include "SystemDllCalls.h"
 #include "GameLog.h"
 
 #define DIRECTINPUT_VERSION 0x0800
 #include <windows.h>
 #include <dinput.h>
+#include <d3d9.h>
+#include <mmsystem.h>
 
 #include <cstdio>
+#include <cstring>
 
 static void LogSystemLine(const char* format, ...)
 {
@@ -79,10 +83,56 @@ static void CallVersionInfo()
                   GetLastError());
 }
 
-void CallSystemDlls()
+// Direct3D 9 as a game makes it at start: the object and its adapters.
+static void CallDirect3D()
 {
-    CallDirectInput();
-    CallVersionInfo();
-    LogLoadedFrom("dinput8.dll");
-    LogLoadedFrom("version.dll");
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    const UINT adapters = d3d != nullptr ? d3d->GetAdapterCount() : 0;
+    if (d3d != nullptr)
+        d3d->Release();
+    LogSystemLine("system Direct3DCreate9 created=%d adapters=%u", d3d != nullptr ? 1 : 0, adapters);
+}
+
+// The timer as a game sets it up: 1 ms resolution, then the time read twice.
+static void CallTimer()
+{
+    const MMRESULT begun = timeBeginPeriod(1);
+    const DWORD first = timeGetTime();
+    Sleep(20);
+    const DWORD second = timeGetTime();
+    TIMECAPS caps = {};
+    const MMRESULT capsResult = timeGetDevCaps(&caps, sizeof caps);
+    const MMRESULT ended = timeEndPeriod(1);
+    LogSystemLine("system timeBeginPeriod=%u timeGetTime advanced=%d timeGetDevCaps=%u min=%u"
+                  " timeEndPeriod=%u",
+                  begun, second - first >= 15 && second - first < 1000 ? 1 : 0, capsResult,
+                  caps.wPeriodMin, ended);
+}
+
+struct SystemDllCall {
+    const char* dll;
+    void (*call)();
+};
+static const SystemDllCall Calls[] = {
+    {"dinput8", CallDirectInput},
+    {"version", CallVersionInfo},
+    {"d3d9", CallDirect3D},
+    {"winmm", CallTimer},
+};
+
+void CallSystemDlls(const char* first)
+{
+    for (const SystemDllCall& c : Calls) {
+        if (first != nullptr && std::strcmp(first, c.dll) == 0)
+            c.call();
+    }
+    for (const SystemDllCall& c : Calls) {
+        if (first == nullptr || std::strcmp(first, c.dll) != 0)
+            c.call();
+    }
+    for (const SystemDllCall& c : Calls) {
+        char dll[16];
+        std::snprintf(dll, sizeof dll, "%s.dll", c.dll);
+        LogLoadedFrom(dll);
+    }
 }

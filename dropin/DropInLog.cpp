@@ -40,11 +40,12 @@ static void AppendTime(wchar_t* line, size_t capacity)
     SYSTEMTIME now;
     GetLocalTime(&now);
     const WORD parts[] = {now.wHour, now.wMinute, now.wSecond};
-    for (WORD part : parts) {
-        if (part < 10)
+    const wchar_t* const after[] = {L":", L":", L"."};
+    for (size_t i = 0; i < 3; ++i) {
+        if (parts[i] < 10)
             Append(line, capacity, L"0");
-        AppendNumber(line, capacity, part);
-        Append(line, capacity, part == now.wSecond ? L"." : L":");
+        AppendNumber(line, capacity, parts[i]);
+        Append(line, capacity, after[i]);
     }
     if (now.wMilliseconds < 100)
         Append(line, capacity, now.wMilliseconds < 10 ? L"00" : L"0");

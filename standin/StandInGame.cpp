@@ -230,7 +230,7 @@ int main(int argc, char** argv)
     SetMapLoadMs(static_cast<unsigned>(options.mapLoadMs));
     SetVideoRestartMs(static_cast<unsigned>(options.restartMs));
 #ifdef STANDIN_SYSTEM_DLL_CALLS
-    CallSystemDlls(options.firstSystemDll);
+    CallSystemDlls();
 #endif
 
     if (!PrepareGame(options))

@@ -15,7 +15,7 @@ static void Usage()
              " [--reserve-module-base] [--churn] [--command-buffer BYTES] [--frame-ms N]"
              " [--stall-ms N] [--ran-to FILE] [--shrinking-view FILE]"
              " [--scrambled-entry MS] [--helper-window] [--restart-ms N]"
-             " [--detach-writer DLL] [--own-console] [--hidden-window] [--first-system-dll NAME]");
+             " [--detach-writer DLL] [--own-console] [--hidden-window]");
 }
 
 struct TextSwitch {
@@ -30,7 +30,6 @@ static const TextSwitch TextSwitches[] = {
     {"--log", &StandInOptions::logPath},
     {"--ran-to", &StandInOptions::ranTextPath},
     {"--shrinking-view", &StandInOptions::shrinkingView},
-    {"--first-system-dll", &StandInOptions::firstSystemDll},
 };
 
 struct NumberSwitch {

@@ -14,7 +14,7 @@ source "$(dirname "$0")/window_lib.sh"
 name=${DVARCONSOLE_DROPIN:?the test names the DLL: dinput8, version, d3d9 or winmm}
 proxy="$BUILD_DIR/dropin/$name.dll"
 [ -f "$proxy" ] || fail "no drop-in loader at $proxy"
-game_exe="$BUILD_DIR/standin/standin-game-gui-dropin$GAME_RUNTIME.exe"
+game_exe="$BUILD_DIR/standin/standin-game-gui-dropin-$name$GAME_RUNTIME.exe"
 [ -f "$game_exe" ] || fail "no stand-in that imports $name.dll at $game_exe"
 override="$WINEDLLOVERRIDES;$name=n,b"
 
@@ -31,16 +31,15 @@ system_results() {
     grep '^system ' "$1" | grep -v '^system [a-z0-9]*\.dll from ' || true
 }
 expected_results=$(system_results "$plain/game.log")
-[ "$(wc -l <<<"$expected_results")" == 5 ] ||
-    fail "the game alone did not log its five calls: $(cat "$plain/game.log")"
-grep -q 'hr=0x00000000 devices hr=0x00000000 count=[1-9]' <<<"$expected_results" ||
-    fail "DirectInput did not work for the game alone: $expected_results"
-grep -q 'kernel32.dll size=[1-9][0-9]* handle=0 error=0 version=[1-9]' <<<"$expected_results" ||
-    fail "the version of kernel32.dll was not read for the game alone: $expected_results"
-grep -q 'Direct3DCreate9 created=1 adapters=[1-9]' <<<"$expected_results" ||
-    fail "Direct3D 9 did not work for the game alone: $expected_results"
-grep -q 'timeBeginPeriod=0 timeGetTime advanced=1 timeGetDevCaps=0 min=[1-9]' <<<"$expected_results" ||
-    fail "the timer did not work for the game alone: $expected_results"
+# Each call working as the system's DLL gives it: what the variant logs for its DLL.
+declare -A WORKING=(
+    [dinput8]='^system DirectInput8Create hr=0x00000000 devices hr=0x00000000 count=[1-9]'
+    [version]='^system GetFileVersionInfoSizeA kernel32.dll size=[1-9][0-9]* handle=0 error=0 version=[1-9]'
+    [d3d9]='^system Direct3DCreate9 created=1 adapters=[1-9]'
+    [winmm]='^system timeBeginPeriod=0 timeGetTime advanced=1 timeGetDevCaps=0 min=[1-9]'
+)
+grep -q "${WORKING[$name]}" <<<"$expected_results" ||
+    fail "$name.dll did not work for the game alone: $(cat "$plain/game.log")"
 timeout 30 wineserver -w || fail "the prefix's server did not exit after the game alone"
 
 # A game's folder as a player's looks, the drop-in copied in as the player copies it.
@@ -52,7 +51,7 @@ cd "$folder"
 
 # start_game ARGS...: the game as Steam starts it, from its folder with the override.
 start_game() {
-    start_program iw5sp.exe --first-system-dll "$name" "$@"
+    start_program iw5sp.exe "$@"
 }
 start_program() {
     local program=$1

@@ -9,7 +9,7 @@ start_xvfb
 
 name=${DVARCONSOLE_DROPIN:?the test names the DLL: dinput8, version, d3d9 or winmm}
 starts=${DROPIN_STARTS:-30}
-game_exe="$BUILD_DIR/standin/standin-game-gui-dropin$GAME_RUNTIME.exe"
+game_exe="$BUILD_DIR/standin/standin-game-gui-dropin-$name$GAME_RUNTIME.exe"
 [ -f "$game_exe" ] || fail "no stand-in that imports $name.dll at $game_exe"
 folder="$E2E_TMP/steamapps/common/Stand In Game"
 mkdir -p "$folder"
@@ -24,7 +24,7 @@ for start in $(seq "$starts"); do
     rm -f game.log DvarConsole-drop-in.log
     rc=0
     WINEDLLOVERRIDES="$WINEDLLOVERRIDES;$name=n,b" timeout 40 wine iw5sp.exe --log game.log \
-        --first-system-dll "$name" --exit-after-ms 2500 >game.out 2>&1 </dev/null || rc=$?
+        --exit-after-ms 2500 >game.out 2>&1 </dev/null || rc=$?
     if [ "$rc" == 124 ]; then
         hung=$((hung + 1))
         echo "start $start: hung ($(grep -c . game.log 2>/dev/null || echo 0) lines in the game's log)"

@@ -5,12 +5,18 @@
 #include "DropIn.h"
 
 #if defined(_MSC_VER)
+// The slots' address as a variable: inline assembly takes no array of unknown size.
+static void* volatile* const slotTable = SystemExportSlots;
+
 extern "C" __declspec(naked) void DropInForward()
 {
     __asm {
         push eax
-        mov eax, [esp + 4]
-        mov eax, SystemExportSlots[eax * 4]
+        push ecx
+        mov ecx, slotTable
+        mov eax, [esp + 8]
+        mov eax, [ecx + eax * 4]
+        pop ecx
         test eax, eax
         jz lookup
         mov [esp + 4], eax

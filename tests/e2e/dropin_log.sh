@@ -60,13 +60,16 @@ expect_log "module loaded: .*\\\\DvarConsole\\.dll"
 quit_game
 GAME_PID=""
 ended_game_left_nothing "the game with the module" || fail "left running:$LEFT_RUNNING"
+[ -e CustomDvars1.txt ] || fail "the module made no list files in the game's folder"
 pass "the module loaded: the log says so"
 
 # 3. A game that never shows its window, with the limit cut short: no module, the
 # game runs on.
+# The module makes its list files in the game's folder as it starts: none may come.
+rm -f CustomDvars*.txt
 DVARCONSOLE_DROPIN_WINDOW_LIMIT_MS=2000 run_game 5000 --hidden-window
 expect_log "the game showed no window within 2 s; not loaded: .*\\\\DvarConsole\\.dll"
-grep -q '^scanned\|^ran ' game.log && fail "the module came into a game that showed no window"
+ls CustomDvars*.txt >/dev/null 2>&1 && fail "the module came into a game that showed no window"
 pass "no window within the limit: the log says so, no module"
 
 # 4. A module that is no DLL: the load's error code (ERROR_BAD_EXE_FORMAT).

@@ -72,13 +72,17 @@ extern "C" void* __cdecl ResolveSystemExport(unsigned index)
                                                           : MAKEINTRESOURCEA(wanted.ordinal));
     if (proc == nullptr) {
         const DWORD error = GetLastError();
+        wchar_t name[64] = L"";
+        size_t length = 0;
+        for (const char* c = wanted.name; c != nullptr && *c != '\0' && length + 1 < 64; ++c)
+            name[length++] = static_cast<wchar_t>(static_cast<unsigned char>(*c));
+        name[length] = L'\0';
         wchar_t what[128];
         if (wanted.name != nullptr)
-            std::swprintf(what, 128, L"the game's call of %hs ends it (error %lu):", wanted.name,
-                          error);
+            std::swprintf(what, 128, L"the game's call of %ls ends it (error %lu):", name, error);
         else
             std::swprintf(what, 128, L"the game's call of ordinal %u ends it (error %lu):",
-                          wanted.ordinal, error);
+                          static_cast<unsigned>(wanted.ordinal), error);
         NoteInDropInLog(what, dll != nullptr ? path : L"no system DLL");
         ExitProcess(ERROR_PROC_NOT_FOUND);
     }

@@ -6,7 +6,7 @@ install(FILES "$<TARGET_FILE:DvarConsole>" DESTINATION .)
 if(TARGET DvarConsoleLoader)
     install(FILES "$<TARGET_FILE:DvarConsoleLoader>" DESTINATION .)
 endif()
-foreach(name dinput8 version)
+foreach(name ${DROPIN_NAMES})
     install(FILES "$<TARGET_FILE:dropin-${name}>" DESTINATION drop-in)
 endforeach()
 install(FILES "${PROJECT_SOURCE_DIR}/docs/player/README.txt"

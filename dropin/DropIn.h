@@ -5,33 +5,63 @@
 
 #include <windows.h>
 
-// The real DLL's file name in the system folder, one per build ("dinput8.dll").
+// The real DLL's file name in the system folder, one per build ("winmm.dll").
 extern const wchar_t SystemDllName[];
 
-// Where one export's address is kept once looked up, shared by every calling thread.
-typedef void* volatile ExportSlot;
+// One export of the real DLL: its name, or null and its ordinal for one exported by
+// ordinal alone.
+struct SystemExport {
+    const char* name;
+    WORD ordinal;
+};
+// The build's exports, in the order of their stubs; from the name's list file.
+extern const SystemExport SystemExports[];
+// The real address of each export once looked up, shared by every calling thread.
+extern "C" void* volatile SystemExportSlots[];
 
-// The address of one of the real DLL's exports, loaded and looked up on the first call
-// and kept in the caller's slot; null when the real DLL or the export is missing (the
-// last error then says why). Safe from any thread at any time after the proxy's load.
-FARPROC SystemDllExport(const char* name, ExportSlot* slot);
+// The real address of export INDEX, loaded and looked up on its first call and kept in
+// its slot. When the real DLL or the export is missing, the game is ended with the
+// reason in the drop-in's log, as Windows ends a program whose import is missing.
+extern "C" void* __cdecl ResolveSystemExport(unsigned index);
 
 // The proxy's own module.
 HMODULE DropInModule();
 
-// From the entry point: keeps the proxy loaded for good and starts the thread that
-// waits for the game and loads the module; nothing else, as the loader lock allows.
+// From the entry point: keeps the proxy loaded for good, notes the game and the log,
+// and starts the thread that waits for the game and loads the module; nothing else,
+// as the loader lock allows.
 void StartModuleLoadThread();
 
-// One export handed on to the real DLL: the function the .def file exports under the
-// real name, with the real prototype; FAILURE is its result when the real one is missing.
-#define DROPIN_FORWARD(RESULT, FAILURE, NAME, PARAMETERS, ARGUMENTS)                   \
-    extern "C" RESULT WINAPI Forward##NAME PARAMETERS                                  \
-    {                                                                                  \
-        static ExportSlot slot = nullptr;                                              \
-        using Real = RESULT(WINAPI*) PARAMETERS;                                       \
-        const FARPROC proc = SystemDllExport(#NAME, &slot);                            \
-        if (proc == nullptr)                                                           \
-            return FAILURE;                                                            \
-        return reinterpret_cast<Real>(reinterpret_cast<void (*)()>(proc)) ARGUMENTS;   \
+// From the entry point: watches the game's own message pump for its window (a thread
+// that pumps messages has set up the window system and is not in the loader).
+void WatchGameMessagePump();
+// From the drop-in's thread: points the game's pump imports again, for a start-up
+// stub that filled them after the entry point.
+void RepointGameMessagePump();
+// Set once a call of the game's message pump found a visible window of the game.
+bool GameWindowSeen();
+
+// The drop-in's log, DvarConsole-drop-in.log beside it, made anew at each start with
+// the game's and the proxy's paths; written with plain Kernel32 file calls only.
+void StartDropInLog(const wchar_t* logPath, const wchar_t* game, const wchar_t* proxy);
+// One line more in the log (and to the debugger), from any thread.
+void NoteInDropInLog(const wchar_t* what, const wchar_t* detail);
+
+// Each export's stub: pushes its index and jumps to the forwarding code, which calls
+// the real export with the game's own arguments, stack and registers. Nothing of the
+// export's prototype is needed.
+#if defined(_MSC_VER)
+extern "C" void DropInForward();
+#define DROPIN_STUB(INDEX)                                                          \
+    extern "C" __declspec(naked) void DropInStub##INDEX()                           \
+    {                                                                               \
+        __asm push INDEX                                                            \
+        __asm jmp DropInForward                                                     \
     }
+#else
+#define DROPIN_STUB(INDEX)                                                          \
+    extern "C" __attribute__((naked)) void DropInStub##INDEX()                      \
+    {                                                                               \
+        __asm__("pushl $" #INDEX "\n\tjmp _DropInForward");                         \
+    }
+#endif

@@ -1,5 +1,6 @@
-// The proxy's entry point: under the loader lock it only pins the proxy and starts the
-// module's load thread; it loads nothing and waits for nothing.
+// The proxy's entry point: under the loader lock it only pins the proxy, notes the game
+// in its log, watches the game's message pump and starts the module's load thread; it
+// loads nothing and waits for nothing.
 #include "DropIn.h"
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)

@@ -1,26 +1,27 @@
-// Loading the module into the game from the proxy's own folder, once the game is up, as
-// the loader's --wait does: a windowed game once it shows a window (by then a start-up
+// Loading the module into the game from the proxy's own folder, once the game is up: a
+// windowed game once its own message pump sees its window visible (by then a start-up
 // stub has unpacked the game's code), a console game after 2 s. Only in a program
 // started from the proxy's folder. When the module is missing or no window comes,
-// nothing else happens and the game runs on. A process that ends while this waits just
-// takes the thread with it: it holds nothing another thread waits for.
+// nothing else happens and the game runs on; the log beside the proxy says which.
+// The rule that keeps the game's start free: until the module's load, the drop-in's
+// thread calls nothing of the window system and loads no DLL; everything that needs
+// the loader lock (paths, the pump's functions) is done under the entry point's hold.
+// A process that ends while this waits just takes the thread with it: it holds nothing
+// another thread waits for.
 #include "DropIn.h"
 
 #include <cwchar>
 
 static const wchar_t ModuleFileName[] = L"DvarConsole.dll";
+static const wchar_t LogFileName[] = L"DvarConsole-drop-in.log";
 static const DWORD PollMs = 100;
 // A console game's start-up cannot be seen from inside either; as the loader does.
 static const DWORD ConsoleGameSettleMs = 2000;
 // A program that opens no window by then is taken not to be the game.
 static const DWORD WindowLimitMs = 120000;
 
-static void Say(const wchar_t* what, const wchar_t* path)
-{
-    wchar_t line[MAX_PATH + 64];
-    std::swprintf(line, sizeof line / sizeof line[0], L"DvarConsole drop-in: %ls %ls\n", what, path);
-    OutputDebugStringW(line);
-}
+static wchar_t modulePath[MAX_PATH];
+static DWORD windowLimitMs = WindowLimitMs;
 
 // The folder part of a full path, with its last backslash; false if it has none.
 static bool CutToFolder(wchar_t* path)
@@ -38,22 +39,16 @@ static bool ModuleFileNameOf(HMODULE module, wchar_t* path)
     return length != 0 && length < MAX_PATH;
 }
 
-static BOOL CALLBACK FindOwnWindow(HWND window, LPARAM found)
+// FOLDER (ending in a backslash) and NAME in PATH; false when it does not fit.
+static bool JoinPath(wchar_t* path, const wchar_t* folder, const wchar_t* name)
 {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == GetCurrentProcessId() && IsWindowVisible(window)) {
-        *reinterpret_cast<bool*>(found) = true;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-static bool HasVisibleWindow()
-{
-    bool found = false;
-    EnumWindows(FindOwnWindow, reinterpret_cast<LPARAM>(&found));
-    return found;
+    const size_t folderLength = std::wcslen(folder);
+    const size_t nameLength = std::wcslen(name);
+    if (folderLength + nameLength >= MAX_PATH)
+        return false;
+    std::wmemcpy(path, folder, folderLength);
+    std::wmemcpy(path + folderLength, name, nameLength + 1);
+    return true;
 }
 
 static bool IsConsoleProgram()
@@ -64,7 +59,24 @@ static bool IsConsoleProgram()
     return nt->OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_CUI;
 }
 
-// True once the game is up; false when a windowed program opened no window in time.
+// The limit on the wait for the window: DVARCONSOLE_DROPIN_WINDOW_LIMIT_MS when set
+// (for the tests), else 120 s.
+static DWORD WindowLimit()
+{
+    wchar_t text[16];
+    const DWORD length = GetEnvironmentVariableW(L"DVARCONSOLE_DROPIN_WINDOW_LIMIT_MS", text, 16);
+    if (length == 0 || length >= 16)
+        return WindowLimitMs;
+    DWORD value = 0;
+    for (const wchar_t* c = text; *c != L'\0'; ++c) {
+        if (*c < L'0' || *c > L'9')
+            return WindowLimitMs;
+        value = value * 10 + static_cast<DWORD>(*c - L'0');
+    }
+    return value;
+}
+
+// True once the game is up; false when a windowed program showed no window in time.
 static bool WaitUntilGameIsUp()
 {
     if (IsConsoleProgram()) {
@@ -72,38 +84,31 @@ static bool WaitUntilGameIsUp()
         return true;
     }
     const DWORD started = GetTickCount();
-    while (!HasVisibleWindow()) {
-        if (GetTickCount() - started >= WindowLimitMs)
+    while (!GameWindowSeen()) {
+        if (GetTickCount() - started >= windowLimitMs)
             return false;
         Sleep(PollMs);
+        RepointGameMessagePump();
     }
     return true;
 }
 
 static DWORD WINAPI LoadModuleWhenGameIsUp(LPVOID)
 {
-    wchar_t folder[MAX_PATH];
-    wchar_t program[MAX_PATH];
-    if (!ModuleFileNameOf(DropInModule(), folder) || !CutToFolder(folder) ||
-        !ModuleFileNameOf(nullptr, program) || !CutToFolder(program))
-        return 0;
-    // Loaded by a program from elsewhere (by full path): only a pass-through there.
-    if (CompareStringOrdinal(folder, -1, program, -1, TRUE) != CSTR_EQUAL)
-        return 0;
-    const size_t folderLength = std::wcslen(folder);
-    const size_t nameLength = std::wcslen(ModuleFileName);
-    if (folderLength + nameLength >= MAX_PATH)
-        return 0;
-    std::wmemcpy(folder + folderLength, ModuleFileName, nameLength + 1);
-    if (GetFileAttributesW(folder) == INVALID_FILE_ATTRIBUTES) {
-        Say(L"no module at", folder);
-        return 0;
-    }
     if (!WaitUntilGameIsUp()) {
-        Say(L"the game opened no window; not loaded:", folder);
+        wchar_t limit[64];
+        std::swprintf(limit, 64, L"the game showed no window within %lu s; not loaded:",
+                      windowLimitMs / 1000);
+        NoteInDropInLog(limit, modulePath);
         return 0;
     }
-    Say(LoadLibraryW(folder) != nullptr ? L"loaded" : L"could not load", folder);
+    if (LoadLibraryW(modulePath) != nullptr) {
+        NoteInDropInLog(L"module loaded:", modulePath);
+    } else {
+        wchar_t failed[64];
+        std::swprintf(failed, 64, L"the module could not be loaded (error %lu):", GetLastError());
+        NoteInDropInLog(failed, modulePath);
+    }
     return 0;
 }
 
@@ -115,7 +120,34 @@ void StartModuleLoadThread()
     if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
                             SystemDllName, &pinned))
         return;
+    wchar_t proxy[MAX_PATH];
+    wchar_t folder[MAX_PATH];
+    wchar_t game[MAX_PATH];
+    wchar_t gameFolder[MAX_PATH];
+    wchar_t logPath[MAX_PATH];
+    if (!ModuleFileNameOf(DropInModule(), proxy) || !ModuleFileNameOf(nullptr, game))
+        return;
+    std::wmemcpy(folder, proxy, MAX_PATH);
+    std::wmemcpy(gameFolder, game, MAX_PATH);
+    if (!CutToFolder(folder) || !CutToFolder(gameFolder))
+        return;
+    // Loaded by a program from elsewhere (by full path): only a pass-through there, and
+    // the game's log is left as it is.
+    if (CompareStringOrdinal(folder, -1, gameFolder, -1, TRUE) != CSTR_EQUAL)
+        return;
+    if (!JoinPath(modulePath, folder, ModuleFileName) || !JoinPath(logPath, folder, LogFileName))
+        return;
+    StartDropInLog(logPath, game, proxy);
+    if (GetFileAttributesW(modulePath) == INVALID_FILE_ATTRIBUTES) {
+        NoteInDropInLog(L"no module beside it; nothing loaded:", modulePath);
+        return;
+    }
+    windowLimitMs = WindowLimit();
+    if (!IsConsoleProgram())
+        WatchGameMessagePump();
     const HANDLE thread = CreateThread(nullptr, 0, LoadModuleWhenGameIsUp, nullptr, 0, nullptr);
     if (thread != nullptr)
         CloseHandle(thread);
+    else
+        NoteInDropInLog(L"no thread to load the module:", modulePath);
 }

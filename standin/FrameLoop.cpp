@@ -41,6 +41,13 @@ static LRESULT CALLBACK GameWindowProcedure(HWND window, UINT message, WPARAM w,
 }
 #endif
 
+static bool windowHidden = false;
+
+void SetGameWindowHidden(bool hidden)
+{
+    windowHidden = hidden;
+}
+
 // The window's class is registered once; a restart only makes a new window of it.
 static void CreateGameWindow()
 {
@@ -59,8 +66,10 @@ static void CreateGameWindow()
     gameWindow = CreateWindowExW(0, L"StandInGameWindow", L"Stand-in Game", WS_OVERLAPPEDWINDOW,
                                  CW_USEDEFAULT, CW_USEDEFAULT, 640, 480, nullptr, nullptr,
                                  GetModuleHandleW(nullptr), nullptr);
-    ShowWindow(gameWindow, SW_SHOW);
-    UpdateWindow(gameWindow);
+    if (!windowHidden) {
+        ShowWindow(gameWindow, SW_SHOW);
+        UpdateWindow(gameWindow);
+    }
 #endif
 }
 

@@ -4,6 +4,9 @@
 // Creates and shows the game's window; nothing in the console build.
 void OpenGameWindow();
 
+// The window made but never shown, as a program that opens no window of its own.
+void SetGameWindowHidden(bool hidden);
+
 // A video restart: destroys the game's window, runs no frames for the time given, and
 // makes a new window (windowed build; the console build only waits).
 void RestartGameWindow(unsigned ms);

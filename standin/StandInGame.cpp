@@ -125,6 +125,7 @@ bool PrepareGame(const StandInOptions& options)
 
     Say("stand-in game: entry %p, Four Delta One entry %p", StandInScannedEntry,
         StandInFourDeltaOneEntry);
+    SetGameWindowHidden(options.hiddenWindow);
     OpenGameWindow();
     if (options.helperWindow)
         OpenHelperWindow();

@@ -15,7 +15,7 @@ static void Usage()
              " [--reserve-module-base] [--churn] [--command-buffer BYTES] [--frame-ms N]"
              " [--stall-ms N] [--ran-to FILE] [--shrinking-view FILE]"
              " [--scrambled-entry MS] [--helper-window] [--restart-ms N]"
-             " [--detach-writer DLL] [--own-console]");
+             " [--detach-writer DLL] [--own-console] [--hidden-window]");
 }
 
 struct TextSwitch {
@@ -57,6 +57,7 @@ static const FlagSwitch FlagSwitches[] = {
     {"--free-after-load", &StandInOptions::freeAfterLoad},
     {"--churn", &StandInOptions::churn},
     {"--helper-window", &StandInOptions::helperWindow},
+    {"--hidden-window", &StandInOptions::hiddenWindow},
     {"--own-console", &StandInOptions::ownConsole},
 };
 

@@ -23,6 +23,7 @@ struct StandInOptions {
     unsigned long commandBufferBytes = 0;  // --command-buffer; 0: the default
     unsigned long frameMs = 0;             // --frame-ms; 0: the default
     unsigned long mapLoadMs = 0;           // --stall-ms: how long a "map" takes
+    bool hiddenWindow = false;             // --hidden-window: the game's window never shown
     bool helperWindow = false;             // --helper-window: a second window, its own thread
     unsigned long restartMs = 0;           // --restart-ms: how long a "vid_restart" takes
 };

@@ -1,12 +1,15 @@
-// Calls into dinput8.dll and version.dll through the game's own imports, so that the
-// game loads them from its folder first when a drop-in loader lies there. Each result
-// goes to the log as one line ("system ..."), failures with their error code.
+// Calls into one of dinput8.dll, version.dll, d3d9.dll and winmm.dll (the variant's,
+// STANDIN_CALLS_NAME) through the game's own import of it, so that the game loads it
+// from its folder first when a drop-in loader lies there. Each result goes to the log as one line ("system ..."), failures with their
+// error code; values that change from run to run (the time) are logged as facts.
 #include "SystemDllCalls.h"
 #include "GameLog.h"
 
 #define DIRECTINPUT_VERSION 0x0800
 #include <windows.h>
 #include <dinput.h>
+#include <d3d9.h>
+#include <mmsystem.h>
 
 #include <cstdio>
 
@@ -20,15 +23,32 @@ static void LogSystemLine(const char* format, ...)
     LogEvent(line);
 }
 
+// Which file the game's imports from DLL lead into (its first import address table
+// entry): the drop-in's when the game took the DLL from its folder.
 static void LogLoadedFrom(const char* dll)
 {
     char path[MAX_PATH] = "none";
-    const HMODULE module = GetModuleHandleA(dll);
-    if (module != nullptr)
-        GetModuleFileNameA(module, path, MAX_PATH);
+    BYTE* image = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
+    const IMAGE_NT_HEADERS* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+        image + reinterpret_cast<const IMAGE_DOS_HEADER*>(image)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (const IMAGE_IMPORT_DESCRIPTOR* d =
+             reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(image + imports.VirtualAddress);
+         imports.VirtualAddress != 0 && d->Name != 0; ++d) {
+        if (lstrcmpiA(reinterpret_cast<const char*>(image + d->Name), dll) != 0)
+            continue;
+        const char* function = *reinterpret_cast<char* const*>(image + d->FirstThunk);
+        HMODULE module = nullptr;
+        if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                   GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                               function, &module))
+            GetModuleFileNameA(module, path, MAX_PATH);
+    }
     LogSystemLine("system %s from %s", dll, path);
 }
 
+#if defined(STANDIN_CALLS_dinput8)
 static BOOL CALLBACK CountDevice(LPCDIDEVICEINSTANCEA, LPVOID count)
 {
     ++*static_cast<unsigned*>(count);
@@ -51,6 +71,9 @@ static void CallDirectInput()
                   static_cast<unsigned long>(created), static_cast<unsigned long>(listed), devices);
 }
 
+#endif
+
+#if defined(STANDIN_CALLS_version)
 // The version of a file the system has, read as a program's about box does; and a
 // file that is not there.
 static void CallVersionInfo()
@@ -79,10 +102,53 @@ static void CallVersionInfo()
                   GetLastError());
 }
 
+#endif
+
+#if defined(STANDIN_CALLS_d3d9)
+// Direct3D 9 as a game makes it at start: the object and its adapters.
+static void CallDirect3D()
+{
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    const UINT adapters = d3d != nullptr ? d3d->GetAdapterCount() : 0;
+    if (d3d != nullptr)
+        d3d->Release();
+    LogSystemLine("system Direct3DCreate9 created=%d adapters=%u", d3d != nullptr ? 1 : 0, adapters);
+}
+
+#endif
+
+#if defined(STANDIN_CALLS_winmm)
+// The timer as a game sets it up: 1 ms resolution, then the time read twice.
+static void CallTimer()
+{
+    const MMRESULT begun = timeBeginPeriod(1);
+    const DWORD first = timeGetTime();
+    Sleep(20);
+    const DWORD second = timeGetTime();
+    TIMECAPS caps = {};
+    const MMRESULT capsResult = timeGetDevCaps(&caps, sizeof caps);
+    const MMRESULT ended = timeEndPeriod(1);
+    LogSystemLine("system timeBeginPeriod=%u timeGetTime advanced=%d timeGetDevCaps=%u min=%u"
+                  " timeEndPeriod=%u",
+                  begun, second - first >= 15 && second - first < 1000 ? 1 : 0, capsResult,
+                  caps.wPeriodMin, ended);
+}
+
+#endif
+
 void CallSystemDlls()
 {
+#if defined(STANDIN_CALLS_dinput8)
     CallDirectInput();
-    CallVersionInfo();
     LogLoadedFrom("dinput8.dll");
+#elif defined(STANDIN_CALLS_version)
+    CallVersionInfo();
     LogLoadedFrom("version.dll");
+#elif defined(STANDIN_CALLS_d3d9)
+    CallDirect3D();
+    LogLoadedFrom("d3d9.dll");
+#elif defined(STANDIN_CALLS_winmm)
+    CallTimer();
+    LogLoadedFrom("winmm.dll");
+#endif
 }

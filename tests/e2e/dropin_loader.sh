@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The drop-in loader as a player uses it: the windowed game in a Steam-like folder of
-# its own, the proxy beside it under a system DLL's name (DVARCONSOLE_DROPIN: dinput8
-# or version) with the module as DvarConsole.dll, and the game started with the DLL
+# its own, the proxy beside it under a system DLL's name (DVARCONSOLE_DROPIN: dinput8,
+# version, d3d9 or winmm) with the module as DvarConsole.dll, and the game started with the DLL
 # override Steam's launch option sets. The game imports that DLL and calls it at start.
 # The console opens, typed lines reach the game and its frame loop, the game's own
 # calls give what the system's DLL gives, a game with a start-up stub still gets the
@@ -11,10 +11,10 @@
 source "$(dirname "$0")/lib.sh" "$1"
 source "$(dirname "$0")/window_lib.sh"
 
-name=${DVARCONSOLE_DROPIN:?the test names the DLL: dinput8 or version}
+name=${DVARCONSOLE_DROPIN:?the test names the DLL: dinput8, version, d3d9 or winmm}
 proxy="$BUILD_DIR/dropin/$name.dll"
 [ -f "$proxy" ] || fail "no drop-in loader at $proxy"
-game_exe="$BUILD_DIR/standin/standin-game-gui-dropin$GAME_RUNTIME.exe"
+game_exe="$BUILD_DIR/standin/standin-game-gui-dropin-$name$GAME_RUNTIME.exe"
 [ -f "$game_exe" ] || fail "no stand-in that imports $name.dll at $game_exe"
 override="$WINEDLLOVERRIDES;$name=n,b"
 
@@ -31,12 +31,15 @@ system_results() {
     grep '^system ' "$1" | grep -v '^system [a-z0-9]*\.dll from ' || true
 }
 expected_results=$(system_results "$plain/game.log")
-[ "$(wc -l <<<"$expected_results")" == 3 ] ||
-    fail "the game alone did not log its three calls: $(cat "$plain/game.log")"
-grep -q 'hr=0x00000000 devices hr=0x00000000 count=[1-9]' <<<"$expected_results" ||
-    fail "DirectInput did not work for the game alone: $expected_results"
-grep -q 'kernel32.dll size=[1-9][0-9]* handle=0 error=0 version=[1-9]' <<<"$expected_results" ||
-    fail "the version of kernel32.dll was not read for the game alone: $expected_results"
+# Each call working as the system's DLL gives it: what the variant logs for its DLL.
+declare -A WORKING=(
+    [dinput8]='^system DirectInput8Create hr=0x00000000 devices hr=0x00000000 count=[1-9]'
+    [version]='^system GetFileVersionInfoSizeA kernel32.dll size=[1-9][0-9]* handle=0 error=0 version=[1-9]'
+    [d3d9]='^system Direct3DCreate9 created=1 adapters=[1-9]'
+    [winmm]='^system timeBeginPeriod=0 timeGetTime advanced=1 timeGetDevCaps=0 min=[1-9]'
+)
+grep -q "${WORKING[$name]}" <<<"$expected_results" ||
+    fail "$name.dll did not work for the game alone: $(cat "$plain/game.log")"
 timeout 30 wineserver -w || fail "the prefix's server did not exit after the game alone"
 
 # A game's folder as a player's looks, the drop-in copied in as the player copies it.

@@ -26,19 +26,20 @@ unpacked="$WINEPREFIX/drive_c/DvarConsole"
 mkdir -p "$unpacked"
 (cd "$unpacked" && cmake -E tar xf "$zip") || fail "the ZIP does not unpack"
 top="$unpacked/DvarConsole-$version-win32"
-expected="CustomDvars1.txt DvarConsole.dll LICENSE README.txt drop-in/dinput8.dll drop-in/version.dll"
+expected="CustomDvars1.txt DvarConsole.dll LICENSE README.txt drop-in/d3d9.dll drop-in/dinput8.dll drop-in/version.dll drop-in/winmm.dll"
 [ "${DVARCONSOLE_HAS_LOADER:-0}" == 1 ] &&
-    expected="CustomDvars1.txt DvarConsole.dll DvarConsoleLoader.exe LICENSE README.txt drop-in/dinput8.dll drop-in/version.dll"
+    expected="CustomDvars1.txt DvarConsole.dll DvarConsoleLoader.exe LICENSE README.txt drop-in/d3d9.dll drop-in/dinput8.dll drop-in/version.dll drop-in/winmm.dll"
 [ "$(cd "$top" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')" == "$expected " ] ||
     fail "the ZIP holds: $(cd "$unpacked" && find . -type f)"
 cmp -s "$top/DvarConsole.dll" "$BUILD_DIR/DvarConsole.dll" || fail "the ZIP's module is not this build's"
 cmp -s "$top/LICENSE" "$(dirname "$0")/../../LICENSE" || fail "the ZIP's LICENSE is not the repository's"
-for name in dinput8 version; do
+for name in d3d9 dinput8 version winmm; do
     cmp -s "$top/drop-in/$name.dll" "$BUILD_DIR/dropin/$name.dll" ||
         fail "the ZIP's drop-in/$name.dll is not this build's"
 done
 for word in '!load1' 'wine DvarConsoleLoader.exe' 'CustomDvars10.txt' 'sucefully' 'anti-cheat' \
-    'SHA-256' 'WINEDLLOVERRIDES="dinput8=n,b" %command%' '--drop-in-for' '--install'; do
+    'SHA-256' 'WINEDLLOVERRIDES="dinput8=n,b" %command%' '--drop-in-for' '--install' \
+    'DvarConsole-drop-in.log' 'd3d9.dll' 'winmm.dll'; do
     grep -qF -- "$word" "$top/README.txt" || fail "the README does not mention $word"
 done
 pass "ZIP contents"

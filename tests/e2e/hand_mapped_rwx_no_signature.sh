@@ -3,7 +3,7 @@
 # a game without the entry's signature: the module's copy of the signature is then
 # executable memory in the range, yet it is data, never the entry. Twice: the only copy,
 # at its own base, and an idle second copy beside one loaded by the system. Nothing is
-# called, the user is told once, and the game lives on.
+# called, the user is told once, each line is said not to be sent, and the game lives on.
 source "$(dirname "$0")/lib.sh" "$1"
 
 module=$(windows_path "$MODULE")
@@ -21,6 +21,8 @@ for placing in "--hand-map-rwx $module" "--module $module --hand-map-rwx $module
     expect_calls
     [ "$(count_lines "The game's command entry was not found: single player and multiplayer commands will not reach the game.")" == 1 ] ||
         fail "$placing: the user was not told once that the entry is missing"
-    [ "$(count_lines 'Command processed sucefully!')" == 3 ] || fail "$placing: lines were not acknowledged"
+    [ "$(count_lines "Not sent: the game's command entry was not found.")" == 3 ] ||
+        fail "$placing: the three lines were not each said to be not sent"
+    [ "$(count_lines 'Command processed sucefully!')" == 0 ] || fail "$placing: a line that reached nothing was acknowledged"
     pass "own signature copy never taken for the entry: $placing"
 done

@@ -7,7 +7,6 @@
 #include "support/ProtectedPages.h"
 
 #include <cstring>
-#include <sys/mman.h>
 
 namespace {
 
@@ -26,7 +25,7 @@ TEST_F(CommandEntryTest, ResolvePassesOverACopyOfTheSignatureInDataBelowTheEntry
     RemoveFakeEntries();
     // A readable, non-executable copy lower in the range, as in a module's .rodata.
     ASSERT_TRUE(PlantScannedEntry(0x00500000));
-    ASSERT_EQ(mprotect(reinterpret_cast<void*>(0x00500000), TestPageSize(), PROT_READ), 0);
+    ASSERT_TRUE(ProtectTestPage(reinterpret_cast<unsigned char*>(0x00500000), 0, PROT_READ));
     ASSERT_TRUE(PlantScannedEntry(0x00700000));
     ResolveCommandEntry();
     EXPECT_EQ(ScannedCommandEntry(), 0x00700000u);
@@ -43,17 +42,16 @@ TEST_F(CommandEntryTest, ResolvePassesOverExecutableCopiesOfTheModulesOwnSignatu
     for (const Case& c : {Case{true, FakeScannedEntryAddress}, Case{false, 0}}) {
         RemoveFakeEntries();
         const std::uintptr_t copyAt = 0x00500000;
-        void* page = mmap(reinterpret_cast<void*>(copyAt), TestPageSize(), PROT_READ | PROT_WRITE,
-                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
-        ASSERT_EQ(page, reinterpret_cast<void*>(copyAt));
+        unsigned char* page = MapTestPagesAt(copyAt, 1);
+        ASSERT_EQ(page, reinterpret_cast<unsigned char*>(copyAt));
         std::memcpy(page, CommandEntrySignature, sizeof CommandEntrySignature);
-        ASSERT_EQ(mprotect(page, TestPageSize(), PROT_READ | PROT_EXEC), 0);
+        ASSERT_TRUE(ProtectTestPage(page, 0, PROT_READ | PROT_EXEC));
         if (c.entryAbove) {
             ASSERT_TRUE(PlantScannedEntry());
         }
         ResolveCommandEntry();
         EXPECT_EQ(ScannedCommandEntry(), c.expected) << "entry above the copy: " << c.entryAbove;
-        munmap(page, TestPageSize());
+        UnmapTestPages(page, 1);
     }
 }
 

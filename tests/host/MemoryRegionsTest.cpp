@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-
 namespace {
 
 TEST(QueryMemoryRegion, ReportsProtectionAndExtentOfRealPages)
@@ -33,6 +31,9 @@ TEST(QueryMemoryRegion, ReportsProtectionAndExtentOfRealPages)
     UnmapTestPages(pages, 3);
 }
 
+// The native twin reports a gap from the address asked about; Windows gives whole
+// regions, and a free one is never inside an allocation.
+#if !defined(_WIN32)
 TEST(QueryMemoryRegion, GapBetweenMappingsIsUnusableUpToTheNextMapping)
 {
     unsigned char* pages = MapTestPages(3);
@@ -48,5 +49,6 @@ TEST(QueryMemoryRegion, GapBetweenMappingsIsUnusableUpToTheNextMapping)
     munmap(pages, page);
     munmap(pages + 2 * page, page);
 }
+#endif
 
 }  // namespace

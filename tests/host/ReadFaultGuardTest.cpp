@@ -11,10 +11,12 @@
 #include <csignal>
 #include <cstdint>
 #include <thread>
-#include <sys/mman.h>
 
 namespace {
 
+// Which signal handlers are in place, on the native build; Windows has no way to ask
+// which vectored exception handlers are.
+#if !defined(_WIN32)
 struct Handlers {
     void* segv;
     void* bus;
@@ -32,6 +34,7 @@ Handlers CurrentHandlers()
 {
     return {HandlerOf(SIGSEGV), HandlerOf(SIGBUS)};
 }
+#endif
 
 // A page that may not be read, and a read of it.
 struct Target {
@@ -74,7 +77,9 @@ protected:
 
 TEST_F(ReadFaultGuardTest, CatchesItsOwnReadAndLeavesNoHandlerBehind)
 {
+#if !defined(_WIN32)
     const Handlers before = CurrentHandlers();
+#endif
     ArmReadFaults();
     std::uintptr_t fault = 0;
     const bool finished = RunCatchingReadFaults(ReadPage, &target, Address(0),
@@ -82,6 +87,7 @@ TEST_F(ReadFaultGuardTest, CatchesItsOwnReadAndLeavesNoHandlerBehind)
     DisarmReadFaults();
     EXPECT_FALSE(finished);
     EXPECT_EQ(fault, Address(TestPageSize()));
+#if !defined(_WIN32)
     const Handlers after = CurrentHandlers();
     EXPECT_EQ(after.segv, before.segv);
     EXPECT_EQ(after.bus, before.bus);
@@ -91,6 +97,7 @@ TEST_F(ReadFaultGuardTest, CatchesItsOwnReadAndLeavesNoHandlerBehind)
     ScanForSignature(Address(0), 2 * TestPageSize(), pattern, "xx");
     EXPECT_EQ(CurrentHandlers().segv, before.segv);
     EXPECT_EQ(CurrentHandlers().bus, before.bus);
+#endif
 }
 
 TEST_F(ReadFaultGuardTest, FaultsThatAreNotTheScansOwnStillEndTheProcess)

@@ -15,7 +15,6 @@
 #include <random>
 #include <string>
 #include <vector>
-#include <sys/mman.h>
 
 namespace {
 
@@ -56,7 +55,8 @@ void Unmap(Mapping* mapping)
 // Makes every page writable for filling; Seal then applies the chosen protections.
 void Unseal(const Mapping& mapping)
 {
-    ASSERT_EQ(mprotect(mapping.base, mapping.Size(), RW), 0);
+    for (std::size_t i = 0; i < mapping.protections.size(); ++i)
+        ASSERT_TRUE(ProtectTestPage(mapping.base, i, RW));
 }
 
 void Seal(Mapping* mapping, const std::vector<int>& interior)

@@ -1,20 +1,26 @@
-// The fake entries are x86-64 code: the signature's own instructions run (push,
-// call), and the call lands on a trampoline that drops what they pushed and jumps to a
-// recording function with the caller's arguments still in their registers.
+// The fake entries are real code: the signature's own instructions run (push, call),
+// and the call lands on a trampoline that drops what they pushed and jumps to a
+// recording function, which takes the caller's arguments where the entry got them: in
+// registers on x86-64, on the stack (cdecl) on 32-bit x86, as in the game.
 #include "support/FakeGame.h"
 
 #include "host/CommandEntry.h"
+#include "support/ProtectedPages.h"
 
 #include <cstring>
 #include <mutex>
-#include <sys/mman.h>
-#include <unistd.h>
+
+#if defined(__x86_64__) || defined(_M_X64)
+#define FAKE_ENTRIES_X86_64 1
+#elif defined(__i386__) || defined(_M_IX86)
+#define FAKE_ENTRIES_X86 1
+#endif
 
 std::vector<EntryCall> entryCalls;
 
 namespace {
 
-std::vector<std::pair<void*, std::size_t>> planted;
+std::vector<unsigned char*> planted;
 std::mutex callsLock;
 
 void Record(const char* entry, int first, const char* text)
@@ -23,39 +29,36 @@ void Record(const char* entry, int first, const char* text)
     entryCalls.push_back({entry, first, text});
 }
 
-int RecordScanned(int first, const char* text)
+int HOST_CDECL RecordScanned(int first, const char* text)
 {
     Record("scanned", first, text);
     return 0;
 }
 
-int RecordFourDeltaOne(int first, const char* text)
+int HOST_CDECL RecordFourDeltaOne(int first, const char* text)
 {
     Record("fourdeltaone", first, text);
     return 0;
 }
 
-std::size_t PageSize()
-{
-    return static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-}
-
+// Two pages from the address's page, for code that may run past the first.
 unsigned char* MapPageAt(std::uintptr_t address)
 {
-    const std::uintptr_t page = address & ~(PageSize() - 1);
-    void* got = mmap(reinterpret_cast<void*>(page), 2 * PageSize(), PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
-    if (got == MAP_FAILED || got != reinterpret_cast<void*>(page))
-        return nullptr;
-    planted.push_back({got, 2 * PageSize()});
-    return reinterpret_cast<unsigned char*>(address);
+    unsigned char* got = MapTestPagesAt(address, 2);
+    if (got != nullptr)
+        planted.push_back(got);
+    return got;
 }
 
-// movabs rax, target; jmp rax
-unsigned char* WriteJump(unsigned char* at, int (*target)(int, const char*))
+typedef int(HOST_CDECL* Recorder)(int, const char*);
+
+// x86-64: movabs rax, target; jmp rax. 32-bit x86: mov eax, target; jmp eax.
+unsigned char* WriteJump(unsigned char* at, Recorder target)
 {
-    const std::uint64_t address = reinterpret_cast<std::uint64_t>(target);
+#if defined(FAKE_ENTRIES_X86_64)
     *at++ = 0x48;
+#endif
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(target);
     *at++ = 0xB8;
     std::memcpy(at, &address, sizeof address);
     at += sizeof address;
@@ -64,10 +67,10 @@ unsigned char* WriteJump(unsigned char* at, int (*target)(int, const char*))
     return at;
 }
 
-bool MakeExecutable(std::uintptr_t address)
+bool MakeExecutable(unsigned char* code)
 {
-    void* page = reinterpret_cast<void*>(address & ~(PageSize() - 1));
-    return mprotect(page, 2 * PageSize(), PROT_READ | PROT_EXEC) == 0;
+    return ProtectTestPage(code, 0, PROT_READ | PROT_EXEC) &&
+           ProtectTestPage(code, 1, PROT_READ | PROT_EXEC);
 }
 
 }  // namespace
@@ -80,7 +83,7 @@ std::vector<EntryCall> EntryCallsSnapshot()
 
 bool PlantScannedEntry(std::uintptr_t address)
 {
-#if defined(__x86_64__)
+#if defined(FAKE_ENTRIES_X86_64) || defined(FAKE_ENTRIES_X86)
     unsigned char* code = MapPageAt(address);
     if (code == nullptr)
         return false;
@@ -88,10 +91,14 @@ bool PlantScannedEntry(std::uintptr_t address)
     const std::int32_t toTrampoline = 12;  // from the end of the call to offset 19
     std::memcpy(code + 3, &toTrampoline, sizeof toTrampoline);
     unsigned char* at = code + sizeof CommandEntrySignature;
+#if defined(FAKE_ENTRIES_X86_64)
     const unsigned char dropPushed[] = {0x48, 0x83, 0xC4, 0x10};  // add rsp, 16
+#else
+    const unsigned char dropPushed[] = {0x83, 0xC4, 0x08};  // add esp, 8
+#endif
     std::memcpy(at, dropPushed, sizeof dropPushed);
     WriteJump(at + sizeof dropPushed, RecordScanned);
-    return MakeExecutable(address);
+    return MakeExecutable(code);
 #else
     (void)address;
     return false;
@@ -100,12 +107,12 @@ bool PlantScannedEntry(std::uintptr_t address)
 
 bool PlantFourDeltaOneEntry()
 {
-#if defined(__x86_64__)
+#if defined(FAKE_ENTRIES_X86_64) || defined(FAKE_ENTRIES_X86)
     unsigned char* code = MapPageAt(FourDeltaOneCommandEntry);
     if (code == nullptr)
         return false;
     WriteJump(code, RecordFourDeltaOne);
-    return MakeExecutable(FourDeltaOneCommandEntry);
+    return MakeExecutable(code);
 #else
     return false;
 #endif
@@ -113,7 +120,7 @@ bool PlantFourDeltaOneEntry()
 
 void RemoveFakeEntries()
 {
-    for (const auto& mapping : planted)
-        munmap(mapping.first, mapping.second);
+    for (unsigned char* code : planted)
+        UnmapTestPages(code, 2);
     planted.clear();
 }

@@ -11,8 +11,8 @@ class GameFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-#if !defined(__x86_64__)
-        GTEST_SKIP() << "the fake game entries are x86-64 code";
+#if !defined(__x86_64__) && !defined(_M_X64) && !defined(__i386__) && !defined(_M_IX86)
+        GTEST_SKIP() << "the fake game entries are x86 code";
 #endif
         SetHostMode(SinglePlayer);
         entryCalls.clear();

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
-#include <unistd.h>
 
 namespace {
 std::filesystem::path original;
@@ -15,12 +15,19 @@ std::filesystem::path current;
 std::string EnterTempDirectory()
 {
     original = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "dvarconsole-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        std::abort();
-    current = pattern;
-    std::filesystem::current_path(current);
-    return pattern;
+    // A random name, made only if no other test's copy has it: what mkdtemp does, on
+    // Windows too.
+    static std::mt19937 names(std::random_device{}());
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        current = temporary / ("dvarconsole-" + std::to_string(names()));
+        std::error_code error;
+        if (std::filesystem::create_directory(current, error)) {
+            std::filesystem::current_path(current);
+            return current.string();
+        }
+    }
+    std::abort();
 }
 
 void LeaveTempDirectory()

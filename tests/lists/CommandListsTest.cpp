@@ -159,6 +159,9 @@ TEST_F(CommandListsTest, AFileLargerThanTheMemoryLimitIsStreamedAndArrivesWhole)
     }
 }
 
+// The change comes at a frame of the native build's stand-in (SetNativeGameFrame); the
+// Windows build has only real frames, so this case is the native build's.
+#ifndef _WIN32
 // What a program other than the module does to the streamed file at the replay's first
 // frame wait.
 void (*changeAtFrame)() = nullptr;
@@ -246,6 +249,7 @@ TEST_F(CommandListsTest, AStreamedFileChangedMidReplaySendsNoFragmentAndNoFinish
     }
     SetNativeGameFrame(nullptr);
 }
+#endif
 
 // A file read whole gives its memory back once its text is read, not at the close;
 // a stop asked for before the read leaves no bytes, whether read whole or streamed.

@@ -126,8 +126,8 @@ bool PrepareGame(const StandInOptions& options)
     Say("stand-in game: entry %p, Four Delta One entry %p", StandInScannedEntry,
         StandInFourDeltaOneEntry);
     OpenGameWindow();
-    if (options.helperWindow)
-        OpenHelperWindow();
+    if (options.helperWindow || options.helperWindowEndsMs != 0)
+        OpenHelperWindow(options.helperWindowEndsMs);
     ReportSlowFrames(LogSlowFrame);
     PumpGameMessages();
     if (options.churn) {
@@ -191,6 +191,7 @@ extern "C" int StandInLockConsole(int id)
 extern "C" int StandInScannedCommand(int first, const char* text)
 {
     LogCall("scanned", first, text);
+    NoteCommandArrived();
     if (!QueueCommandText(text))
         ReportOverflow(first, text);
     UnlockConsoleQueue();
@@ -201,6 +202,7 @@ extern "C" int StandInFourDeltaOneCommand(int first, const char* text)
 {
     LockConsoleQueue();
     LogCall("fourdeltaone", first, text);
+    NoteCommandArrived();
     if (!QueueCommandText(text))
         ReportOverflow(first, text);
     UnlockConsoleQueue();

@@ -24,6 +24,8 @@ struct StandInOptions {
     unsigned long frameMs = 0;             // --frame-ms; 0: the default
     unsigned long mapLoadMs = 0;           // --stall-ms: how long a "map" takes
     bool helperWindow = false;             // --helper-window: a second window, its own thread
+    unsigned long helperWindowEndsMs = 0;  // --helper-window-ends: that helper, its window
+                                           // destroyed this long into the commands
     unsigned long restartMs = 0;           // --restart-ms: how long a "vid_restart" takes
 };
 

@@ -13,6 +13,6 @@ void PrintEntryNotFound();
 void PrintCloseDisabled();
 void PrintFourDeltaOneNotCode();
 // A list replay has waited a few seconds for a game that runs no frames.
-void PrintGameNotAnswering();
+void PrintWaitingForGame();
 // The player stopped the list at the path after that many of its lines were sent.
 void PrintListStopped(const char* path, unsigned long linesSent);

@@ -9,7 +9,7 @@
 source "$(dirname "$0")/lib.sh" "$1"
 source "$(dirname "$0")/window_lib.sh"
 
-notice="The game is not answering: the list waits for it (Ctrl+C stops the list)."
+notice="The game is loading or not answering: the list waits for it (Ctrl+C stops the list)."
 awk 'BEGIN { for (i = 1; i <= 1000; i++) print "g_gravity " i }' >CustomDvars5.txt  # four chunks
 # The hang: "map" holds the main thread for 25 s, a stall far past the notice's
 # few seconds; the 20,000 lines after it would need many frames.

@@ -93,7 +93,7 @@ void PrintFourDeltaOneNotCode()
 // the module cannot tell which, so the line says both.
 void PrintWaitingForGame()
 {
-    ConsolePrint("The game is loading or not answering: the list waits for it (Ctrl+C stops the list).\n");
+    ConsolePrint("The game is loading or not answering: the list waits for it (Ctrl+C stops it).\n");
 }
 
 // No "Finished" line: the list did not arrive whole, and the count says how far it got.

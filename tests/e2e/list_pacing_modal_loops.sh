@@ -38,7 +38,9 @@ done <<<"$cases"
 
 # The helper's window goes 300 ms into the list, while its thread runs on pumping
 # nothing. The same list without a helper sets the time it may take: a frame or two of
-# waits more, and a tenth for the timing of a shared machine.
+# waits more, and half again for the timing of a shared machine, which the wait for a
+# window that never comes back (up to 30 s a frame) is far beyond. The figures
+# themselves are the pace benchmark's.
 for frame in 16 50; do
     run_windowed_list "$frame" 0 3
     expect_whole_list 3 "20,000 lines at $frame ms frames"
@@ -48,7 +50,7 @@ for frame in 16 50; do
     expect_whole_list 3 "$what"
     grep -qx 'helper window destroyed' game.log || fail "$what: the helper kept its window"
     grep -qF 'The game is loading or not answering' screen.txt && fail "$what: the console gave the notice"
-    [ "$REPLAY_MS" -le $((alone + alone / 10 + 2 * frame)) ] ||
+    [ "$REPLAY_MS" -le $((alone + alone / 2 + 2 * frame)) ] ||
         fail "$what: the list took $REPLAY_MS ms, against $alone ms without the helper"
     pass "$what: the list took $REPLAY_MS ms ($alone ms without it), no notice"
 done

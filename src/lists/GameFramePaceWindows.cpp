@@ -264,6 +264,11 @@ static bool WaitForFrameWindow(const LARGE_INTEGER& waitStarted)
     }
 }
 
+void PrepareGameFramePace()
+{
+    FindFrameThread();
+}
+
 bool WaitForGameFrame()
 {
     LARGE_INTEGER waitStarted;

@@ -5,6 +5,7 @@
 #include "lists/ListReplayWatch.h"
 
 #include "console/ConsoleTexts.h"
+#include "lists/GameFramePace.h"
 #include "lists/ListStopFlag.h"
 
 // Five seconds: longer than a frame of any running game and than a short video
@@ -22,6 +23,7 @@ void BeginListReplay()
 {
     LowerListStopFlag();
     noticeGiven = false;
+    PrepareGameFramePace();
 }
 
 bool ListReplayStopped()

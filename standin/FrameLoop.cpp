@@ -145,6 +145,57 @@ unsigned LongestFrameGapMs()
                                  static_cast<unsigned long long>(frequency.QuadPart));
 }
 
+#ifdef STANDIN_WINDOWED
+static BOOL CALLBACK FindMessageBox(HWND window, LPARAM found)
+{
+    wchar_t name[16];
+    if (GetClassNameW(window, name, 16) != 0 && lstrcmpW(name, L"#32770") == 0) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Ends the modal loop the main thread is in; a timer's procedure runs inside any loop
+// that dispatches messages, as a message box's and the move loop's do.
+static void CALLBACK EndModalLoop(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindMessageBox, reinterpret_cast<LPARAM>(&box));
+    if (box != nullptr)
+        EndDialog(box, IDOK);
+    else
+        PostMessageW(gameWindow, WM_KEYDOWN, VK_ESCAPE, 0);
+}
+#endif
+
+// A message box owned by the game's window, on the main thread: its own loop answers
+// every message while the game runs no frame; closed after the time given.
+void ShowMessageBox(unsigned ms)
+{
+#ifdef STANDIN_WINDOWED
+    SetTimer(nullptr, 0, ms, EndModalLoop);
+    MessageBoxW(gameWindow, L"The stand-in game's warning.", L"Stand-in Game", MB_OK);
+#else
+    Sleep(ms);
+#endif
+}
+
+// The move loop of a title bar held by the player: SC_MOVE from the keyboard, which
+// Wine runs itself without a window manager (a move from the mouse, SC_MOVE|HTCAPTION,
+// ends at once there without a button held); Escape, posted after the time given,
+// ends it as a player's Escape would.
+void RunMoveLoop(unsigned ms)
+{
+#ifdef STANDIN_WINDOWED
+    SetTimer(nullptr, 0, ms, EndModalLoop);
+    SendMessageW(gameWindow, WM_SYSCOMMAND, SC_MOVE, 0);
+#else
+    Sleep(ms);
+#endif
+}
+
 // A map load: the main thread busy for the time given, running no frame and answering
 // no message.
 void HoldMainThread(unsigned ms)

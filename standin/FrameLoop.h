@@ -23,6 +23,14 @@ void WaitForNextFrame();
 // Keeps the main thread from frames and messages for the time given, as a map load does.
 void HoldMainThread(unsigned ms);
 
+// A message box owned by the game's window, closed after the time given (windowed
+// build; the console build only waits). Its loop answers messages; no frame runs.
+void ShowMessageBox(unsigned ms);
+
+// The main thread in the window's move loop for the time given, as a held title bar
+// keeps it (windowed build; the console build only waits).
+void RunMoveLoop(unsigned ms);
+
 // Milliseconds since the window opened (since the frame clock started in the console
 // build).
 unsigned GameClockMs();

@@ -1,5 +1,6 @@
 // The stand-in game's console commands, run on its main thread: a few dvars that a
-// typed or listed line changes, a map load that stalls the frames, and quit.
+// typed or listed line changes, a map load that stalls the frames, a message box and
+// a move loop that answer messages but run no frames, and quit.
 #include "GameDvars.h"
 
 #include "FrameLoop.h"
@@ -7,6 +8,7 @@
 #include "GameOutput.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 struct Dvar {
@@ -83,6 +85,21 @@ void RunConsoleText(const char* text)
         LogEvent("video restart started");
         RestartGameWindow(videoRestartMs);
         LogEvent("video restarted");
+        return;
+    }
+    if (std::strcmp(name, "messagebox") == 0 || std::strcmp(name, "modal") == 0) {
+        const bool box = name[1] == 'e';
+        const unsigned ms = value != nullptr ? static_cast<unsigned>(std::strtoul(value, nullptr, 10)) : 0;
+        const unsigned started = GameClockMs();
+        LogEvent(box ? "message box shown" : "move loop started");
+        if (box)
+            ShowMessageBox(ms);
+        else
+            RunMoveLoop(ms);
+        char ended[64];
+        std::snprintf(ended, sizeof ended, "%s ms=%u", box ? "message box closed" : "move loop ended",
+                      GameClockMs() - started);
+        LogEvent(ended);
         return;
     }
     Dvar* dvar = FindDvar(name);

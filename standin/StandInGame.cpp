@@ -127,8 +127,8 @@ bool PrepareGame(const StandInOptions& options)
         StandInFourDeltaOneEntry);
     SetGameWindowHidden(options.hiddenWindow);
     OpenGameWindow();
-    if (options.helperWindow)
-        OpenHelperWindow();
+    if (options.helperWindow || options.helperWindowEndsMs != 0)
+        OpenHelperWindow(options.helperWindowEndsMs);
     ReportSlowFrames(LogSlowFrame);
     PumpGameMessages();
     if (options.churn) {
@@ -192,6 +192,7 @@ extern "C" int StandInLockConsole(int id)
 extern "C" int StandInScannedCommand(int first, const char* text)
 {
     LogCall("scanned", first, text);
+    NoteCommandArrived();
     if (!QueueCommandText(text))
         ReportOverflow(first, text);
     UnlockConsoleQueue();
@@ -202,6 +203,7 @@ extern "C" int StandInFourDeltaOneCommand(int first, const char* text)
 {
     LockConsoleQueue();
     LogCall("fourdeltaone", first, text);
+    NoteCommandArrived();
     if (!QueueCommandText(text))
         ReportOverflow(first, text);
     UnlockConsoleQueue();

@@ -14,7 +14,7 @@ static void Usage()
              " [--dump-console FILE] [--module2 DLL] [--hand-map DLL] [--hand-map-rwx DLL]"
              " [--reserve-module-base] [--churn] [--command-buffer BYTES] [--frame-ms N]"
              " [--stall-ms N] [--ran-to FILE] [--shrinking-view FILE]"
-             " [--scrambled-entry MS] [--helper-window] [--restart-ms N]"
+             " [--scrambled-entry MS] [--helper-window] [--helper-window-ends MS] [--restart-ms N]"
              " [--detach-writer DLL] [--own-console] [--hidden-window]");
 }
 
@@ -43,6 +43,7 @@ static const NumberSwitch NumberSwitches[] = {
     {"--frame-ms", &StandInOptions::frameMs},
     {"--stall-ms", &StandInOptions::mapLoadMs},
     {"--restart-ms", &StandInOptions::restartMs},
+    {"--helper-window-ends", &StandInOptions::helperWindowEndsMs},
 };
 
 struct FlagSwitch {

@@ -25,6 +25,8 @@ struct StandInOptions {
     unsigned long mapLoadMs = 0;           // --stall-ms: how long a "map" takes
     bool hiddenWindow = false;             // --hidden-window: the game's window never shown
     bool helperWindow = false;             // --helper-window: a second window, its own thread
+    unsigned long helperWindowEndsMs = 0;  // --helper-window-ends: that helper, its window
+                                           // destroyed this long into the commands
     unsigned long restartMs = 0;           // --restart-ms: how long a "vid_restart" takes
 };
 

@@ -3,6 +3,7 @@
 // the game has is the module's too, save a Unix terminal's in a windowed game.
 #include "attach/ConsoleBinding.h"
 #include "lists/ListReplayWatch.h"
+#include "lists/ListStopFlag.h"
 
 #include <windows.h>
 
@@ -11,7 +12,8 @@
 
 // Ctrl+C and Ctrl+Break in our console would otherwise end the whole game. They stop
 // a list being replayed (on this handler's own thread: the replay sees it at its next
-// frame wait); at the prompt they do nothing.
+// frame wait); at the prompt they do nothing. Under Wine the module's console has no
+// processed input and they arrive as keys instead (see KeepBreakKeysAsKeys).
 static BOOL WINAPI SwallowBreakKeys(DWORD event)
 {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
@@ -71,6 +73,25 @@ static bool IsUnixTerminalConsole()
                           font.dwFontSize.X == 0 && font.dwFontSize.Y == 0;
     CloseHandle(screen);
     return fontless;
+}
+
+// Wine 10's console host turns Ctrl+Break into CTRL_BREAK_EVENT while the input has
+// ENABLE_PROCESSED_INPUT, and its server sends that event as SIGQUIT to the first
+// thread of every process on the console: Wine's signal to end a thread, so the game's
+// main thread ends and no handler runs. Without processed input both keys are key
+// records: Ctrl+Break (VK_CANCEL) is passed over by the line editing, Ctrl+C ends the
+// line being read (ConsoleLineInput.cpp), and during a replay the stop flag finds
+// either in the input (ListStopFlagWindows.cpp). Wine's line editing works the same
+// without it (keys, history, Backspace), while Windows' would hand Backspace over as
+// a character; and Windows calls the handler for both keys, so there processed input
+// stays on. A console game's own console is the game's to set.
+static void KeepBreakKeysAsKeys(HANDLE input)
+{
+    DWORD mode = 0;
+    if (!RunsUnderWine() || input == INVALID_HANDLE_VALUE || !GetConsoleMode(input, &mode))
+        return;
+    SetConsoleMode(input, mode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT));
+    WatchConsoleBreakKeys(input);
 }
 
 // A windowed game never inherits a console on Windows: one it has, it made itself (under
@@ -166,8 +187,10 @@ void OpenConsoleWindow(const char* title, std::FILE** input, std::FILE** output)
     SetConsoleCtrlHandler(SwallowBreakKeys, TRUE);
 
     const bool shareGameHandles = !ownConsole && !windowedGame;
-    *input = ModuleStream(OwnStreamHandle(gameHandles[0], shareGameHandles, L"CONIN$"),
-                          _O_RDONLY, "r");
+    const HANDLE inputHandle = OwnStreamHandle(gameHandles[0], shareGameHandles, L"CONIN$");
+    if (!shareGameHandles)
+        KeepBreakKeysAsKeys(inputHandle);
+    *input = ModuleStream(inputHandle, _O_RDONLY, "r");
     *output = ModuleStream(OwnStreamHandle(gameHandles[1], shareGameHandles, L"CONOUT$"), 0, "w");
 #if defined(_MSC_VER) && !defined(_DLL)
     BindPrivateStandardStream(*input, stdin);

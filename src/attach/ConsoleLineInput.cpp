@@ -46,7 +46,22 @@ static void AppendInAnsiCodePage(const std::wstring& text, std::string* line)
 // Enter is pressed, in as many reads as its length needs. False with nothing read for
 // the end-of-input key (Ctrl+Z at the start of the line: what the run-time would take
 // for the end of the input) and when a read gives nothing, as Ctrl+C makes it; text
-// typed before a Ctrl+Z is a line, and the rest of it is dropped.
+// typed before a Ctrl+Z is a line, and the rest of it is dropped. In a console without
+// processed input (the module's under Wine) Ctrl+C is a character: the read is asked
+// to end at it, and the line is dropped, as Windows drops it.
+// The read ended at a Ctrl+C leaves the cursor after the dropped text: the next line
+// starts below it, so what is typed next is not seen glued to it.
+static void EndDroppedLine()
+{
+    const HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (screen == INVALID_HANDLE_VALUE)
+        return;
+    DWORD written = 0;
+    WriteConsoleW(screen, L"\r\n", 2, &written, nullptr);
+    CloseHandle(screen);
+}
+
 bool ReadConsoleLine(std::FILE* input, std::string* line)
 {
     line->clear();
@@ -55,9 +70,14 @@ bool ReadConsoleLine(std::FILE* input, std::string* line)
     wchar_t piece[256];
     for (;;) {
         DWORD got = 0;
-        if (!ReadConsoleW(console, piece, 256, &got, nullptr) || got == 0)
+        CONSOLE_READCONSOLE_CONTROL endAtCtrlC = {sizeof endAtCtrlC, 0, 1u << 3, 0};
+        if (!ReadConsoleW(console, piece, 256, &got, &endAtCtrlC) || got == 0)
             return false;
         text.append(piece, got);
+        if (text.find(L'\x03') != std::wstring::npos) {
+            EndDroppedLine();
+            return false;
+        }
         if (text.back() == L'\n')
             break;
     }

@@ -102,10 +102,11 @@ void PrintFourDeltaOneNotCode()
 }
 
 // One line, once per long wait: the list is not lost, only held, and the player knows
-// how to end the wait.
-void PrintGameNotAnswering()
+// how to end the wait. A game that runs no frames may be loading a map or hung, and
+// the module cannot tell which, so the line says both.
+void PrintWaitingForGame()
 {
-    ConsolePrint("The game is not answering: the list waits for it (Ctrl+C stops the list).\n");
+    ConsolePrint("The game is loading or not answering: the list waits for it (Ctrl+C stops it).\n");
 }
 
 // Once per replay, before its lines: a player whose file arrives garbled knows what was

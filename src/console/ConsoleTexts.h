@@ -17,7 +17,7 @@ void PrintEntryNotFound();
 void PrintCloseDisabled();
 void PrintFourDeltaOneNotCode();
 // A list replay has waited a few seconds for a game that runs no frames.
-void PrintGameNotAnswering();
+void PrintWaitingForGame();
 // The list file at the path, without a mark, could be UTF-8 or ANSI: says which way it
 // was read.
 void PrintListEncodingChosen(const char* path, bool utf8);

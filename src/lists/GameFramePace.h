@@ -9,3 +9,8 @@
 // nothing is sent into a game that runs no frames. False, at once, when the player
 // stopped the list meanwhile (see ListReplayWatch.h).
 bool WaitForGameFrame();
+
+// Makes sure of the thread that runs the game's frames before a replay's first chunk:
+// the first look goes over every thread of the system, a few ms that a frame wait
+// cannot spare.
+void PrepareGameFramePace();

@@ -12,6 +12,10 @@ void SetNativeGameFrame(void (*frame)())
     nativeFrame = frame;
 }
 
+void PrepareGameFramePace()
+{
+}
+
 bool WaitForGameFrame()
 {
     if (nativeFrame != nullptr)

@@ -1,6 +1,6 @@
 // The list replay's frame wait in the game: a message sent to a window of each thread
 // that runs a window of the game, which returns when that thread next pumps its
-// messages.
+// messages, and counts as a frame only when the thread ran one.
 //
 // Which threads: every thread with a visible, unowned top-level window of the process
 // is asked, and the wait ends when the last of them has answered. The game's own
@@ -9,16 +9,35 @@
 // of its own that may answer at once. Waiting for all of them lets the slowest, the
 // frame thread, set the pace without telling which window is the game's (nothing in a
 // window says so for sure): a helper can only slow a replay down, never speed it up.
+// The threads are those of the windows found at each wait, so a thread is asked only
+// while it has a visible window of this process, and forgotten when it has none.
 //
-// A thread once asked is remembered. When it has no window any more but still runs,
-// it is making its window again (a video restart, a mode or fullscreen change) and
-// runs no frames meanwhile, so the wait goes on until it has one, up to
-// WindowReturnLimitMs; only a game that never had a window is paced by time.
+// The frame thread: the process's main thread, the first it started (the thread with
+// the earliest creation time), known by its id and creation time together, so an id
+// that Windows gave to a new thread, in this process or another, is never taken for
+// it. Only it is waited for while it has no window: once seen with one, it is making
+// its window again (a video restart, a mode or fullscreen change) and runs no frames
+// meanwhile, so the wait goes on until it has one, up to WindowReturnLimitMs. A game
+// that never had a window is paced by time.
+//
+// Modal loops: a thread in a loop of its own (a message box, a dialog, a held title
+// bar, a menu) answers every message while its game runs no frame, so its answers
+// count only once the loop has ended. The signals, as Windows, Wine 8 and Wine 10 all
+// give them for the thread's own loops:
+// - a message box or dialog owned by the game's window: that window disabled, and an
+//   enabled, visible window of the thread owned by it (the box);
+// - the move and size loop: GUI_INMOVESIZE from GetGUIThreadInfo;
+// - a menu bar, a popup or the system menu: GUI_INMENUMODE (Wine gives it for all
+//   three, without GUI_POPUPMENUMODE or GUI_SYSTEMMENUMODE, which Windows adds and are
+//   checked too), and, for the moment before Wine sets it, the thread's visible menu
+//   window (class #32768).
+// A message box with no owner leaves the game's window enabled and is not seen.
 #include "lists/GameFramePace.h"
 
 #include "lists/ListReplayWatch.h"
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 // Chunks are sent at least this far apart even when the windows answer at once: a
 // game that pumps its messages apart from its frames (between frames, or on a thread
@@ -38,88 +57,24 @@ static const DWORD WindowlessFrameMs = 50;
 // whether the game has answered too long: a frame or a map load may take longer, and
 // the same thread is then asked again.
 static const UINT AnswerPollMs = 250;
-// How long a thread that had a window may have none before it is taken to have given
-// up its window for good: a video restart takes a few seconds, a slow one ten or so.
+// How often a thread in a modal loop, or a frame thread without its window, is looked
+// at again: well under a frame, so the replay goes on in the frame after.
+static const DWORD RecheckMs = 10;
+// How long the frame thread that had a window may have none before it is taken to
+// have given up its window for good: a video restart takes a few seconds, a slow one
+// ten or so.
 static const DWORD WindowReturnLimitMs = 30000;
 // How many threads with windows are asked; more than a game and its helpers have.
 static const int MaxGameThreads = 8;
 
-static DWORD gameThreads[MaxGameThreads];
-// When each thread was first seen without a window in its current loss of it; 0: it
-// has one.
-static DWORD windowLostAt[MaxGameThreads];
-static int gameThreadCount = 0;
+static DWORD frameThread = 0;
+static FILETIME frameThreadCreated = {};
+// The frame thread was seen with a window: its having none is a window being remade.
+static bool frameThreadHadWindow = false;
 static LARGE_INTEGER lastFrame = {};
-
-// The console window is the console host's, not the game's; under Windows it may still
-// be reported as this process's, so it is passed over by its handle. Owned and hidden
-// windows are dialogs and helpers of a thread already asked, or of none that runs.
-static bool IsGameWindow(HWND window)
-{
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    return process == GetCurrentProcessId() && window != GetConsoleWindow() &&
-           IsWindowVisible(window) && GetWindow(window, GW_OWNER) == nullptr;
-}
-
-static BOOL CALLBACK RememberWindowThread(HWND window, LPARAM)
-{
-    if (!IsGameWindow(window))
-        return TRUE;
-    const DWORD thread = GetWindowThreadProcessId(window, nullptr);
-    for (int i = 0; i < gameThreadCount; ++i) {
-        if (gameThreads[i] == thread)
-            return TRUE;
-    }
-    if (gameThreadCount < MaxGameThreads) {
-        gameThreads[gameThreadCount] = thread;
-        windowLostAt[gameThreadCount] = 0;
-        ++gameThreadCount;
-    }
-    return TRUE;
-}
-
-// Any top-level window of the thread serves to ask it, a hidden one too: the answer
-// comes from the thread's pump either way. A visible game window is taken first.
-static BOOL CALLBACK PickThreadWindow(HWND window, LPARAM found)
-{
-    HWND* picked = reinterpret_cast<HWND*>(found);
-    if (window == GetConsoleWindow())
-        return TRUE;
-    if (IsGameWindow(window)) {
-        *picked = window;
-        return FALSE;
-    }
-    if (*picked == nullptr)
-        *picked = window;
-    return TRUE;
-}
-
-static HWND FindThreadWindow(DWORD thread)
-{
-    HWND found = nullptr;
-    EnumThreadWindows(thread, PickThreadWindow, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
-static bool ThreadStillRuns(DWORD thread)
-{
-    const HANDLE handle = OpenThread(SYNCHRONIZE, FALSE, thread);
-    if (handle == nullptr)
-        return false;
-    const bool runs = WaitForSingleObject(handle, 0) == WAIT_TIMEOUT;
-    CloseHandle(handle);
-    return runs;
-}
-
-static void ForgetGameThread(int i)
-{
-    for (int j = i + 1; j < gameThreadCount; ++j) {
-        gameThreads[j - 1] = gameThreads[j];
-        windowLostAt[j - 1] = windowLostAt[j];
-    }
-    --gameThreadCount;
-}
+// The console window, asked once a wait: under Wine each call is a round trip to the
+// console host, and the windows are looked at many times a wait.
+static HWND consoleWindow = nullptr;
 
 static LONGLONG MsSince(const LARGE_INTEGER& then)
 {
@@ -129,33 +84,154 @@ static LONGLONG MsSince(const LARGE_INTEGER& then)
     return (now.QuadPart - then.QuadPart) * 1000 / frequency.QuadPart;
 }
 
-enum ThreadAnswer { ThreadAnswered, ThreadGone, ListStopped };
+// A running thread of this process: its creation time, false for an id that is not.
+static bool RunningThreadOfGame(DWORD thread, FILETIME* created)
+{
+    const HANDLE handle = OpenThread(THREAD_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, thread);
+    if (handle == nullptr)
+        return false;
+    FILETIME exited, kernel, user;
+    const bool ours = GetProcessIdOfThread(handle) == GetCurrentProcessId() &&
+                      GetThreadTimes(handle, created, &exited, &kernel, &user) &&
+                      WaitForSingleObject(handle, 0) == WAIT_TIMEOUT;
+    CloseHandle(handle);
+    return ours;
+}
 
-// Until the thread's pump answers. Gone: the thread has ended, or has had no window
-// for longer than the limit; it is not asked again.
-static ThreadAnswer AskGameThread(int i, const LARGE_INTEGER& waitStarted)
+// The frame thread found again when the one known has ended (or none is known yet):
+// the running thread of the process that was made first.
+static void FindFrameThread()
+{
+    FILETIME created;
+    if (frameThread != 0 && RunningThreadOfGame(frameThread, &created) &&
+        CompareFileTime(&created, &frameThreadCreated) == 0)
+        return;
+    frameThread = 0;
+    frameThreadHadWindow = false;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return;
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID != GetCurrentProcessId() ||
+            !RunningThreadOfGame(entry.th32ThreadID, &created))
+            continue;
+        if (frameThread == 0 || CompareFileTime(&created, &frameThreadCreated) < 0) {
+            frameThread = entry.th32ThreadID;
+            frameThreadCreated = created;
+        }
+    }
+    CloseHandle(snapshot);
+}
+
+// The console window is the console host's, not the game's; under Windows it may still
+// be reported as this process's, so it is passed over by its handle. Owned and hidden
+// windows are dialogs and helpers of a thread already asked, or of none that runs.
+static bool IsGameWindow(HWND window)
+{
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    return process == GetCurrentProcessId() && window != consoleWindow &&
+           IsWindowVisible(window) && GetWindow(window, GW_OWNER) == nullptr;
+}
+
+struct GameThreads {
+    DWORD ids[MaxGameThreads];
+    int count;
+};
+
+static BOOL CALLBACK ListWindowThread(HWND window, LPARAM list)
+{
+    GameThreads* threads = reinterpret_cast<GameThreads*>(list);
+    if (!IsGameWindow(window))
+        return TRUE;
+    const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+    for (int i = 0; i < threads->count; ++i) {
+        if (threads->ids[i] == thread)
+            return TRUE;
+    }
+    if (threads->count < MaxGameThreads)
+        threads->ids[threads->count++] = thread;
+    return TRUE;
+}
+
+static BOOL CALLBACK PickThreadWindow(HWND window, LPARAM found)
+{
+    if (!IsGameWindow(window))
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+// The thread's visible game window, or none.
+static HWND FindThreadWindow(DWORD thread)
+{
+    HWND found = nullptr;
+    EnumThreadWindows(thread, PickThreadWindow, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+struct ModalSigns {
+    bool gameWindowDisabled;
+    bool ownedDialogUp;
+    bool menuUp;
+};
+
+static BOOL CALLBACK NoteModalSigns(HWND window, LPARAM signs)
+{
+    ModalSigns* seen = reinterpret_cast<ModalSigns*>(signs);
+    if (!IsWindowVisible(window))
+        return TRUE;
+    wchar_t name[8];
+    if (GetClassNameW(window, name, 8) != 0 && lstrcmpW(name, L"#32768") == 0)
+        seen->menuUp = true;
+    else if (GetWindow(window, GW_OWNER) != nullptr && IsWindowEnabled(window))
+        seen->ownedDialogUp = true;
+    else if (IsGameWindow(window) && !IsWindowEnabled(window))
+        seen->gameWindowDisabled = true;
+    return TRUE;
+}
+
+// True while the thread is in a modal loop of its own (see the head of the file).
+static bool InModalLoop(DWORD thread)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (GetGUIThreadInfo(thread, &info) &&
+        (info.flags & (GUI_INMOVESIZE | GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE)) != 0)
+        return true;
+    ModalSigns signs = {};
+    EnumThreadWindows(thread, NoteModalSigns, reinterpret_cast<LPARAM>(&signs));
+    return signs.menuUp || (signs.gameWindowDisabled && signs.ownedDialogUp);
+}
+
+enum ThreadAnswer { FrameRan, NoWindow, ListStopped };
+
+// Until the thread has run a frame: its pump answered while it was in no modal loop.
+// NoWindow: it has no visible game window (any more); it is not asked this time.
+static ThreadAnswer AskGameThread(DWORD thread, const LARGE_INTEGER& waitStarted)
 {
     for (;;) {
         if (!KeepWaitingForGame(static_cast<unsigned long>(MsSince(waitStarted))))
             return ListStopped;
-        const HWND window = FindThreadWindow(gameThreads[i]);
-        if (window == nullptr) {
-            if (!ThreadStillRuns(gameThreads[i]))
-                return ThreadGone;
-            const DWORD now = GetTickCount();
-            if (windowLostAt[i] == 0)
-                windowLostAt[i] = now != 0 ? now : 1;
-            else if (now - windowLostAt[i] > WindowReturnLimitMs)
-                return ThreadGone;
-            Sleep(10);
-            continue;
-        }
-        windowLostAt[i] = 0;
+        const HWND window = FindThreadWindow(thread);
+        if (window == nullptr)
+            return NoWindow;
         LARGE_INTEGER asked;
         QueryPerformanceCounter(&asked);
         DWORD_PTR result = 0;
-        if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, AnswerPollMs, &result) != 0)
-            return ThreadAnswered;
+        if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, AnswerPollMs, &result) != 0) {
+            // The answer may have come from a modal loop's pump, the loop begun by the
+            // frame that ran last, or one it is still in: then it is no frame, and the
+            // thread is asked again a little later. Looked at only after the answer, so
+            // the message goes to the thread as early as it can in a frame.
+            if (InModalLoop(thread)) {
+                Sleep(RecheckMs);
+                continue;
+            }
+            return FrameRan;
+        }
         // Not SMTO_ABORTIFHUNG: a game in a map load counts as hung after five seconds,
         // and giving up then would pour the rest of the list into a buffer nobody runs.
         // A wait that ran out means a long frame, and the thread is asked again; so is
@@ -163,26 +239,59 @@ static ThreadAnswer AskGameThread(int i, const LARGE_INTEGER& waitStarted)
         // still there would only fail again: that thread is paced by time.
         if (IsWindow(window) && MsSince(asked) + 100 < static_cast<LONGLONG>(AnswerPollMs)) {
             Sleep(WindowlessFrameMs);
-            return ThreadAnswered;
+            return FrameRan;
         }
     }
+}
+
+// The frame thread without its window, having had one: until the window is back (true),
+// the thread has ended or the limit has passed (true, the thread no longer waited for),
+// or the list is stopped (false).
+static bool WaitForFrameWindow(const LARGE_INTEGER& waitStarted)
+{
+    const DWORD lost = GetTickCount();
+    for (;;) {
+        FILETIME created;
+        if (FindThreadWindow(frameThread) != nullptr)
+            return true;
+        if (!RunningThreadOfGame(frameThread, &created) || GetTickCount() - lost > WindowReturnLimitMs) {
+            frameThreadHadWindow = false;
+            return true;
+        }
+        if (!KeepWaitingForGame(static_cast<unsigned long>(MsSince(waitStarted))))
+            return false;
+        Sleep(RecheckMs);
+    }
+}
+
+void PrepareGameFramePace()
+{
+    FindFrameThread();
 }
 
 bool WaitForGameFrame()
 {
     LARGE_INTEGER waitStarted;
     QueryPerformanceCounter(&waitStarted);
-    EnumWindows(RememberWindowThread, 0);
-    for (int i = 0; i < gameThreadCount;) {
-        const ThreadAnswer answer = AskGameThread(i, waitStarted);
+    consoleWindow = GetConsoleWindow();
+    FindFrameThread();
+    if (frameThread != 0 && frameThreadHadWindow && FindThreadWindow(frameThread) == nullptr &&
+        !WaitForFrameWindow(waitStarted))
+        return false;
+    GameThreads threads = {};
+    EnumWindows(ListWindowThread, reinterpret_cast<LPARAM>(&threads));
+    int answered = 0;
+    for (int i = 0; i < threads.count; ++i) {
+        const ThreadAnswer answer = AskGameThread(threads.ids[i], waitStarted);
         if (answer == ListStopped)
             return false;
-        if (answer == ThreadGone)
-            ForgetGameThread(i);
-        else
-            ++i;
+        if (answer == FrameRan) {
+            ++answered;
+            if (threads.ids[i] == frameThread)
+                frameThreadHadWindow = true;
+        }
     }
-    if (gameThreadCount == 0)
+    if (answered == 0)
         Sleep(WindowlessFrameMs);
     else
         Sleep(FrameRunHeadStartMs);

@@ -1,9 +1,11 @@
 // A list replay waits for the game's frames for as long as the game runs none (a map
 // load, a video restart, a hang), since what it would send meanwhile is lost: so the
-// player is told when the wait gets long, and can stop the list with Ctrl+C.
+// player is told when the wait gets long, and can stop the list with Ctrl+C. Every
+// time without a frame counts: a map load, a hang, a modal loop of the game's.
 #include "lists/ListReplayWatch.h"
 
 #include "console/ConsoleTexts.h"
+#include "lists/GameFramePace.h"
 #include "lists/ListStopFlag.h"
 
 // Five seconds: longer than a frame of any running game and than a short video
@@ -21,6 +23,7 @@ void BeginListReplay()
 {
     LowerListStopFlag();
     noticeGiven = false;
+    PrepareGameFramePace();
 }
 
 bool ListReplayStopped()
@@ -36,7 +39,7 @@ bool KeepWaitingForGame(unsigned long silentMs)
         noticeGiven = false;
     } else if (!noticeGiven && !ListReplayStopped()) {
         noticeGiven = true;
-        PrintGameNotAnswering();
+        PrintWaitingForGame();
     }
     return !ListReplayStopped();
 }

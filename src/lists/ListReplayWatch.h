@@ -14,5 +14,5 @@ bool ListReplayStopped();
 
 // Called again and again by a frame wait while the game does not answer, with how long
 // it has not; says once per wait, when that passes a few seconds, that the game is
-// not answering. False when the list has been asked to stop: the wait is to end.
+// loading or not answering. False when the list has been asked to stop: the wait is to end.
 bool KeepWaitingForGame(unsigned long silentMs);

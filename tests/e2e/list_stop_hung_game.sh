@@ -5,15 +5,17 @@
 # the console says how many lines were sent, the rest are never sent, and no "Finished"
 # line appears. The game is not ended by the key, and a line typed next reaches it once
 # it answers again. Ctrl+C and Ctrl+Break at the prompt do nothing, and a list after
-# them runs whole.
+# them runs whole; Ctrl+Break during a hang stops the list as Ctrl+C does. On every Wine
+# (Wine 10 ends the game's main thread on a Ctrl+Break it signals) the game runs on.
 source "$(dirname "$0")/lib.sh" "$1"
 source "$(dirname "$0")/window_lib.sh"
 
-notice="The game is not answering: the list waits for it (Ctrl+C stops the list)."
+notice="The game is loading or not answering: the list waits for it (Ctrl+C stops it)."
 awk 'BEGIN { for (i = 1; i <= 1000; i++) print "g_gravity " i }' >CustomDvars5.txt  # four chunks
 # The hang: "map" holds the main thread for 25 s, a stall far past the notice's
 # few seconds; the 20,000 lines after it would need many frames.
 awk 'BEGIN { for (i = 1; i <= 20000; i++) print (i == 3000 ? "map mp_hang" : "g_speed " i) }' >CustomDvars4.txt
+cp CustomDvars4.txt CustomDvars6.txt
 
 start_window_game --command-buffer 16384 --frame-ms 16 --stall-ms 25000 --ran-to ran.txt \
     --dump-console screen.txt
@@ -27,21 +29,21 @@ wait_for_ran() {
     fail "$2: the game ran $(wc -c <ran.txt) bytes of the $(wc -c <"$1") expected: $(cmp ran.txt "$1")"
 }
 
-# Ctrl+Break must do nothing, as on Windows (the module's control handler swallows it)
-# and under Wine 8 (which drops it). Wine 10's server turns it into a signal to the first
-# thread of each process on the console, the game's main thread, which Wine then ends
-# before any handler hears of it: the player's guide says not to press it there, and
-# there this test leaves it out rather than take a Wine fault for the module's.
-wine_major=$(wine --version | sed -E 's/^wine-([0-9]+).*/\1/')
-if [ "$wine_major" -le 8 ]; then
-    press ctrl+c ctrl+Break
-else
-    press ctrl+c
-fi
-type_line '!load5'
-wait_for_ran CustomDvars5.txt "a list after Ctrl+C and Ctrl+Break at the prompt"
+# Ctrl+C and Ctrl+Break at the prompt, also in the middle of a typed line: nothing is
+# sent, the game runs on, and the next line and list arrive whole.
+type_text 'g_speed 1'
+press ctrl+c ctrl+Break
+type_text 'g_gravity 2'
+press ctrl+Break
+sleep 1
 game_running || fail "Ctrl+C or Ctrl+Break at the prompt ended the game"
-pass "Ctrl+C and Ctrl+Break at the prompt: the game runs, the next list ran whole"
+press BackSpace
+type_line '0'
+type_line '!load5'
+{ printf 'g_gravity 0'; cat CustomDvars5.txt; } >expected.txt
+wait_for_ran expected.txt "a typed line and a list after Ctrl+C and Ctrl+Break at the prompt"
+game_running || fail "Ctrl+C or Ctrl+Break at the prompt ended the game"
+pass "Ctrl+C and Ctrl+Break at the prompt: the game runs, the typed line and the next list arrived"
 
 type_line '!load4'
 wait_for_log 'map load started'
@@ -53,8 +55,27 @@ grep -qx 'map loaded' game.log && fail "the stall ended before the test could st
 type_line 'cg_fov 90'
 wait_for_log 'map loaded'
 sleep 1
+game_running || fail "the game ended after Ctrl+C during the list"
+pass "Ctrl+C during a hang: the game went on"
+
+# Ctrl+Break during a hang stops the list as Ctrl+C does.
+type_line '!load6'
+for _ in $(seq 300); do
+    [ "$(grep -cx 'map load started' game.log)" == 2 ] && break
+    sleep 0.1
+done
+sleep 1
+press ctrl+Break
+sleep 1
+game_running || fail "Ctrl+Break during the list ended the game"
+type_line 'cg_fov 80'
+for _ in $(seq 400); do
+    [ "$(grep -cx 'map loaded' game.log)" == 2 ] && break
+    sleep 0.1
+done
+sleep 1
 quit_game
-pass "Ctrl+C during a hang: the game went on, and ended by a typed quit"
+pass "Ctrl+Break during a hang: the game went on, and ended by a typed quit"
 
 tr -d '\r' <screen.txt >screen.plain
 [ "$(grep -cxF "$notice" screen.plain)" == 1 ] ||
@@ -66,9 +87,17 @@ sent=$(sed -n 's/^Stopped loading CustomDvars4\.txt: \([0-9]*\) lines were sent,
 [ "$sent" -ge 3000 ] && [ "$sent" -lt 20000 ] || fail "$sent lines said sent: the list went on past the stall"
 pass "the notice said once, then: $sent lines sent"
 
-# What the game ran: the short list, the first lines of the stopped one as the count
-# says, the typed line (typed lines go without a line feed), and the quit.
-{ cat CustomDvars5.txt; head -n "$sent" CustomDvars4.txt; printf 'cg_fov 90'; printf 'quit'; } >expected.txt
+sent6=$(sed -n 's/^Stopped loading CustomDvars6\.txt: \([0-9]*\) lines were sent, the rest were not\.$/\1/p' screen.plain)
+[ -n "$sent6" ] || fail "no line says the list stopped by Ctrl+Break was stopped:"$'\n'"$(cat screen.plain)"
+grep -qxF 'Finished Loading CustomDvars6.txt!' screen.plain && fail "the list stopped by Ctrl+Break was reported finished"
+[ "$sent6" -ge 3000 ] && [ "$sent6" -lt 20000 ] || fail "$sent6 lines said sent: the list went on past the stall"
+pass "Ctrl+Break: $sent6 lines sent"
+
+# What the game ran: the typed line and the short list, the first lines of each stopped
+# list as the counts say, the typed lines (typed lines go without a line feed), and the
+# quit.
+{ printf 'g_gravity 0'; cat CustomDvars5.txt; head -n "$sent" CustomDvars4.txt; printf 'cg_fov 90'
+  head -n "$sent6" CustomDvars6.txt; printf 'cg_fov 80'; printf 'quit'; } >expected.txt
 cmp -s ran.txt expected.txt || fail "the game ran other texts than the list's first $sent lines and the typed ones: $(cmp ran.txt expected.txt)"
 grep -q '^overflow ' game.log && fail "the game's command buffer overflowed"
-pass "the game ran exactly the $sent lines said, then the typed line once it answered again"
+pass "the game ran exactly the $sent and $sent6 lines said, then the typed lines once it answered again"

@@ -225,7 +225,7 @@ TEST_F(ListPacingTest, AGameSilentForSecondsIsSaidOncePerWaitAndTheListGoesOn)
 {
     WriteFile("CustomDvars4.txt", Lines(Repeat(1000, 20)));
     const std::string notice =
-        "The game is not answering: the list waits for it (Ctrl+C stops the list).\n";
+        "The game is loading or not answering: the list waits for it (Ctrl+C stops it).\n";
     // What each frame wait polls: how long the game has not answered.
     onFrame = [](int frame) {
         const std::vector<std::vector<unsigned long>> polls = {

@@ -272,10 +272,10 @@ static void TellNextSteps(const wchar_t* name)
     if (!RunsUnderWine())
         return;
     std::wstring stem(name, std::wcslen(name) - 4);
-    PrintInfo(L"Under Wine, Proton and on the Steam Deck the game takes %ls only with this"
-              L" launch option (Steam: the game's Properties, Launch Options; single player"
-              L" and multiplayer each have their own):",
-              name);
+    // Lines shorter than a console window is wide, so that none wraps.
+    PrintInfo(L"Under Wine, Proton and on the Steam Deck the game takes %ls", name);
+    PrintInfo(L"only with this launch option (Steam: the game's Properties, Launch Options;");
+    PrintInfo(L"single player and multiplayer each have their own):");
     PrintInfo(L"WINEDLLOVERRIDES=\"%ls=n,b\" %%command%%", stem.c_str());
 }
 

@@ -161,7 +161,9 @@ double_click f.result "$loader" "$(windows_path "$GAME_DIR/dropped/game.exe")"
 wait_for_key_title f.result
 expected="DvarConsole.dll and $name are now beside game.exe in $(windows_path "$GAME_DIR/dropped/")
 Start the game as usual: the console opens once the game's window is up.
-Under Wine, Proton and on the Steam Deck the game takes $name only with this launch option (Steam: the game's Properties, Launch Options; single player and multiplayer each have their own):
+Under Wine, Proton and on the Steam Deck the game takes $name
+only with this launch option (Steam: the game's Properties, Launch Options;
+single player and multiplayer each have their own):
 WINEDLLOVERRIDES=\"${name%.dll}=n,b\" %command%
 $press_line"
 [ "$(loader_screen)" == "$expected" ] ||

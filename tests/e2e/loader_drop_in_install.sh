@@ -7,7 +7,9 @@
 # code, nothing copied and no temporary file left.
 source "$(dirname "$0")/lib.sh" "$1"
 fixtures="$BUILD_DIR/fixtures"
-under_wine="Under Wine, Proton and on the Steam Deck the game takes NAME only with this launch option (Steam: the game's Properties, Launch Options; single player and multiplayer each have their own):"
+under_wine="Under Wine, Proton and on the Steam Deck the game takes NAME
+only with this launch option (Steam: the game's Properties, Launch Options;
+single player and multiplayer each have their own):"
 start_line="Start the game as usual: the console opens once the game's window is up."
 
 # game_folder NAME FIXTURE: a folder NAME holding the fixture as game.exe; sets GAME

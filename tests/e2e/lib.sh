@@ -282,9 +282,26 @@ click_window() {
     xdotool windowfocus --sync "$1"
 }
 
+# A character outside the X keymap is typed by binding a spare key to it for the
+# moment: Wine rereads the keymap after that change, and a key sent before it has
+# may be dropped, so each such character goes on its own, with time around it.
 type_text() {
     xdotool windowfocus --sync "$CONSOLE_WINDOW"
-    xdotool type --delay 20 "$1"
+    local text=$1 run="" char
+    while [ -n "$text" ]; do
+        char=${text:0:1}
+        text=${text:1}
+        if [[ $char == [[:print:]] && $(LC_ALL=C; printf '%s' "$char" | wc -c) == 1 ]]; then
+            run+=$char
+            continue
+        fi
+        [ -z "$run" ] || xdotool type --delay 20 "$run"
+        run=""
+        sleep 0.2
+        xdotool type --delay 150 "$char"
+        sleep 0.2
+    done
+    [ -z "$run" ] || xdotool type --delay 20 "$run"
 }
 press() {
     xdotool windowfocus --sync "$CONSOLE_WINDOW"

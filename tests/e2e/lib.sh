@@ -32,6 +32,13 @@ GAME_DIR="$E2E_TMP/game"
 mkdir -p "$GAME_DIR"
 cd "$GAME_DIR"
 
+# without_wine_lines [FILE...]: the lines, but Wine's own: its "wine: " notes, and
+# libwayland's complaint when Wine 10 looks for a Wayland display that a terminal
+# without a desktop session has not. Exit status as grep -v's.
+without_wine_lines() {
+    grep -v -e '^wine: ' -e '^error: XDG_RUNTIME_DIR is invalid or not set in the environment\.$' "$@"
+}
+
 # The module's eleven banner lines, which open every session.
 BANNER="Corvel's External Console For MW3
 Please Input the Desired Dvar and it's value.

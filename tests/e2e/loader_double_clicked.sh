@@ -134,7 +134,7 @@ pass "double-clicked: a failure's line stays until a key, exit code 6 kept"
 
 double_click c.result --output "$(windows_path "$GAME_DIR/c.out")" "$loader" --dll "$missing"
 expect_ends_with c.result 6
-[ "$(tr -d '\r' <c.out | grep -v '^wine: ')" == "$missing_line" ] ||
+[ "$(tr -d '\r' <c.out | without_wine_lines)" == "$missing_line" ] ||
     fail "with its input from NUL the loader wrote:"$'\n'"$(cat c.out)"
 pass "in a window of its own with its input from NUL: ends at once"
 
@@ -189,7 +189,7 @@ in_terminal() {
 # What the pane shows, its blank lines at the end and the terminal's echo of Ctrl+C
 # dropped.
 pane() {
-    tmux -S "$TMUX_SOCKET" capture-pane -t "$1" -p | grep -v '^wine: ' | sed 's/^\^C//' |
+    tmux -S "$TMUX_SOCKET" capture-pane -t "$1" -p | without_wine_lines | sed 's/^\^C//' |
         sed -e :a -e '/^\n*$/{$d;N;ba' -e '}'
 }
 # expect_terminal_end NAME CODE TEXT: the pane's loader ended within 10 s with that code,

@@ -30,7 +30,7 @@ loader_says() {
     [ "$rc" == "$code" ] || fail "$*: exit code $rc, not $code: $(cat loader.out loader.err)"
     [ "$(cat loader.out)" == "$output" ] ||
         fail "$* wrote:"$'\n'"$(cat loader.out)"$'\n'"not:"$'\n'"$output"
-    [ "$(grep -v '^wine: ' loader.err)" == "$errors" ] ||
+    [ "$(without_wine_lines loader.err)" == "$errors" ] ||
         fail "$* said:"$'\n'"$(cat loader.err)"$'\n'"not:"$'\n'"$errors"
 }
 
@@ -118,7 +118,7 @@ game_folder nodropin imports-d3d9-version
 rc=0
 timeout 120 wine "$GAME_DIR/lone/DvarConsoleLoader.exe" --install "$GAME" >loader.out 2>loader.err </dev/null || rc=$?
 [ "$rc" == 6 ] || fail "a loader without drop-ins: exit code $rc: $(cat loader.out loader.err)"
-[ "$(grep -v '^wine: ' loader.err)" == "error: the drop-in d3d9.dll is not in the loader's drop-in folder $(windows_path "$GAME_DIR/lone/")drop-in; unpack the whole ZIP" ] ||
+[ "$(without_wine_lines loader.err)" == "error: the drop-in d3d9.dll is not in the loader's drop-in folder $(windows_path "$GAME_DIR/lone/")drop-in; unpack the whole ZIP" ] ||
     fail "a loader without drop-ins said: $(cat loader.err)"
 [ "$(listing nodropin)" == game.exe ] || fail "the folder holds: $(listing nodropin)"
 pass "exit code 6: no drop-in beside the loader, nothing copied"

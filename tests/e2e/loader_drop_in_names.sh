@@ -14,7 +14,7 @@ expect_names() {
     [ "$rc" == "$2" ] || fail "--drop-in-for $1: exit code $rc, not $2: $(cat loader.out loader.err)"
     [ "$(cat loader.out)" == "$3" ] ||
         fail "--drop-in-for $1 wrote:"$'\n'"$(cat loader.out)"$'\n'"not:"$'\n'"$3"
-    [ "$(grep -v '^wine: ' loader.err)" == "${4:-}" ] ||
+    [ "$(without_wine_lines loader.err)" == "${4:-}" ] ||
         fail "--drop-in-for $1 said:"$'\n'"$(cat loader.err)"$'\n'"not:"$'\n'"${4:-}"
 }
 

@@ -61,7 +61,7 @@ for row in "${cases[@]}"; do
     run_loader "${words[@]}" || rc=$?
     [ "$rc" == "$code" ] ||
         fail "DvarConsoleLoader $arguments: exit code $rc, not $code: $(cat loader.out loader.err)"
-    [ "$(grep -v '^wine: ' loader.err)" == "$message" ] ||
+    [ "$(without_wine_lines loader.err)" == "$message" ] ||
         fail "DvarConsoleLoader $arguments said:"$'\n'"$(cat loader.err)"$'\n'"not:"$'\n'"$message"
     [ ! -s loader.out ] || fail "DvarConsoleLoader $arguments wrote: $(cat loader.out)"
     game_is_running "$first_pid" game.log && game_is_running "$second_pid" other.log ||

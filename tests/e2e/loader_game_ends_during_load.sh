@@ -9,7 +9,7 @@ start_xvfb
 # expect_ended CODE_PATTERN: the loader's outcome for the game of GAME_WINPID.
 expect_ended() {
     [ "$rc" == 12 ] || fail "exit code $rc, not 12: $(cat loader.out loader.err)"
-    grep -v '^wine: ' loader.err | grep -qx "error: standin-game-gui.exe (pid $GAME_WINPID) ended while it was loading the DLL (exit code $1); nothing was loaded" ||
+    without_wine_lines loader.err | grep -qx "error: standin-game-gui.exe (pid $GAME_WINPID) ended while it was loading the DLL (exit code $1); nothing was loaded" ||
         fail "the loader said: $(cat loader.err)"
     [ ! -s loader.out ] || fail "the loader claimed a load: $(cat loader.out)"
 }

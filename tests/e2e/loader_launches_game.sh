@@ -20,7 +20,7 @@ pid=$(game_windows_pid)
 grep -qx "${MODULE##*/} loaded into standin-game-gui.exe (pid $pid) in [0-9]* ms" loader.out ||
     fail "the loader did not report the load: $(cat loader.out loader.err)"
 # Wine's own lines about the new prefix aside, the loader's terminal has only its line.
-grep -v '^wine: ' loader.err && fail "unexpected error output from the loader or the game"
+without_wine_lines loader.err && fail "unexpected error output from the loader or the game"
 grep -vx "${MODULE##*/} loaded.*" loader.out &&
     fail "the game's output reached the loader's terminal"
 pass "started in its own folder and loaded"

@@ -18,7 +18,7 @@ for how in "--pid $GAME_WINPID" "--name standin-game-gui.exe"; do
     # shellcheck disable=SC2086
     run_loader $how || rc=$?
     [ "$rc" == 9 ] || fail "a second load ($how) gave exit code $rc: $(cat loader.out loader.err)"
-    [ "$(grep -v '^wine: ' loader.err)" == "$already" ] ||
+    [ "$(without_wine_lines loader.err)" == "$already" ] ||
         fail "a second load ($how) was not reported: $(cat loader.err)"
     [ ! -s loader.out ] || fail "a second load ($how) reported success: $(cat loader.out)"
 done

@@ -13,7 +13,7 @@ use_tmux
 # expect_outcome CODE LINE_PATTERN: the loader's exit code and its one line.
 expect_outcome() {
     [ "$rc" == "$1" ] || fail "exit code $rc, not $1: $(cat loader.out loader.err)"
-    [ "$(grep -v '^wine: ' loader.err | wc -l)" == 1 ] && grep -v '^wine: ' loader.err | grep -qx "$2" ||
+    [ "$(without_wine_lines loader.err | wc -l)" == 1 ] && without_wine_lines loader.err | grep -qx "$2" ||
         fail "the loader said:"$'\n'"$(cat loader.err)"$'\n'"not a line like: $2"
     [ ! -s loader.out ] || fail "the loader claimed a load: $(cat loader.out)"
 }

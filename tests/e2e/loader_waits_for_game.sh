@@ -16,7 +16,7 @@ expect_loaded() {
     wait_for_game_log 'ready pid=[0-9]*'
     grep -qx "${MODULE##*/} loaded into $1 (pid $(game_windows_pid)) in [0-9]* ms" loader.out ||
         fail "the loader did not report the load: $(cat loader.out loader.err)"
-    [ "$(grep -v '^wine: ' loader.err)" == "" ] || fail "the loader said: $(cat loader.err)"
+    [ "$(without_wine_lines loader.err)" == "" ] || fail "the loader said: $(cat loader.err)"
 }
 
 # Three typed lines reach the scanned entry and the frame loop: the scan found it.

@@ -48,7 +48,7 @@ iw5mp.exe (pid $second) started; the module goes in once its window is open (at 
 DvarConsole.dll loaded into iw5mp.exe (pid $second) in MS ms"
 [ "$(sed -e 's/(exit code [0-9A-Fx]*)/(exit code EXITCODE)/' -e 's/ in [0-9]* ms$/ in MS ms/' loader.out)" == "$expected" ] ||
     fail "the loader said:"$'\n'"$(cat loader.out)"$'\n'"not:"$'\n'"$expected"
-[ "$(grep -v '^wine: ' loader.err)" == "" ] || fail "the loader's errors: $(cat loader.err)"
+[ "$(without_wine_lines loader.err)" == "" ] || fail "the loader's errors: $(cat loader.err)"
 find_console_window
 type_numbered_lines 3
 expect_numbered_lines 3
@@ -68,7 +68,7 @@ rc=0
 run_loader || rc=$?
 [ "$rc" == 3 ] || fail "with both running: exit code $rc, not 3: $(cat loader.out loader.err)"
 expected="error: iw5sp.exe (pid $(game_windows_pid sp.log)) and iw5mp.exe (pid $(game_windows_pid mp.log)) both run; choose one with --pid"
-[ "$(grep -v '^wine: ' loader.err)" == "$expected" ] ||
+[ "$(without_wine_lines loader.err)" == "$expected" ] ||
     fail "with both running the loader said:"$'\n'"$(cat loader.err)"$'\n'"not: $expected"
 [ "$(console_window_count)" == 0 ] || fail "a console window opened"
 pass "no arguments: with iw5sp.exe and iw5mp.exe both running, no guess"

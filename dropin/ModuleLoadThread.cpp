@@ -124,7 +124,8 @@ void StartModuleLoadThread()
     // the game's log is left as it is.
     if (CompareStringOrdinal(folder, -1, gameFolder, -1, TRUE) != CSTR_EQUAL)
         return;
-    if (!JoinPath(modulePath, folder, ModuleFileName) || !JoinPath(logPath, folder, DropInLogFileName))
+    if (!JoinPath(modulePath, folder, ModuleFileName) ||
+        !JoinPath(logPath, folder, DropInLogFileName))
         return;
     StartDropInLog(logPath, game, proxy);
     if (GetFileAttributesW(modulePath) == INVALID_FILE_ATTRIBUTES) {

@@ -4,6 +4,7 @@
 #include "attach/ConsoleBinding.h"
 #include "lists/ListReplayWatch.h"
 #include "lists/ListStopFlag.h"
+#include "shared/GameProcess.h"
 
 #include <windows.h>
 
@@ -25,16 +26,6 @@ static BOOL WINAPI SwallowBreakKeys(DWORD event)
 static const DWORD StandardHandleIds[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE,
                                            STD_ERROR_HANDLE};
 
-static bool MainImageIsWindowed()
-{
-    const unsigned char* image = reinterpret_cast<const unsigned char*>(GetModuleHandleW(nullptr));
-    if (image == nullptr)
-        return false;
-    const IMAGE_DOS_HEADER* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
-    const IMAGE_NT_HEADERS* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
-    return nt->OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_GUI;
-}
-
 static void ProtectFromClose(const HANDLE* handles, int count, bool protect)
 {
     for (int i = 0; i < count; ++i) {
@@ -48,13 +39,6 @@ static HANDLE OpenConsoleDevice(const wchar_t* name)
 {
     return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                        nullptr, OPEN_EXISTING, 0, nullptr);
-}
-
-// Wine's ntdll exports its version; the system's own has no such export.
-static bool RunsUnderWine()
-{
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
 // A console that is a Unix terminal's: Wine's console host runs it in its terminal mode,
@@ -173,7 +157,7 @@ void OpenConsoleWindow(const char* title, std::FILE** input, std::FILE** output)
 
     // Fails if the process has a console already: a console game's, used as it is
     // (its standard handles, pipes and files included), or a terminal's.
-    const bool windowedGame = MainImageIsWindowed();
+    const bool windowedGame = !MainImageIsConsoleProgram();
     bool ownConsole = AllocConsole() != 0;
     if (!ownConsole && LeaveTerminalConsole(gameHandles, windowedGame))
         ownConsole = AllocConsole() != 0;

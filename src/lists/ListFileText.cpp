@@ -431,6 +431,7 @@ bool ReadListFilePiece(ListFileText* text, char* piece, std::size_t size)
     return length > 0;
 }
 
+// --- One list file: its bytes and its text ---
 
 bool OpenListFile(ListFileReader* reader, const char* path)
 {

@@ -24,7 +24,7 @@
 //
 // Modal loops: a thread in a loop of its own (a message box, a dialog, a held title
 // bar, a menu) answers every message while its game runs no frame, so its answers
-// count only once the loop has ended. The signals, as Windows, Wine 8 and Wine 10 all
+// count only once the loop has ended. The signals, as Windows and Wine both
 // give them for the thread's own loops:
 // - a message box or dialog owned by the game's window: that window disabled, and an
 //   enabled, visible window of the thread owned by it (the box);

@@ -90,7 +90,7 @@ TEST_F(CommandListsTest, MissingFilePrintsOnlyTheRowsOwnLine)
 }
 
 // Without the entry a list says once that it went nowhere, and no "Finished"; a list
-// of the Four Delta One way goes on as before.
+// of the Four Delta One way is sent all the same.
 TEST_F(CommandListsTest, WithoutTheEntryAListSaysItWasNotSentAndSendsNothing)
 {
     RemoveFakeEntries();

@@ -1,9 +1,4 @@
-// The "!load" rows of the console's command table, one per command list file.
+// The name the console binding's Windows files include; new code includes lists/CommandLists.h.
 #pragma once
 
-#include "console/CommandTable.h"
-
-#include <cstddef>
-
-const std::size_t CommandListRowCount = 10;
-extern const CommandRow CommandListRows[CommandListRowCount];
+#include "lists/CommandLists.h"

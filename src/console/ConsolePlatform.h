@@ -10,7 +10,7 @@
 // ConsoleOutputStream). Natively the loop keeps the standard streams.
 void BindConsoleStreams();
 
-// The streams the loop reads and writes once the console is open. They are the
+// The streams the loop reads and writes once the console is bound. They are the
 // module's own: the game's standard streams are never used or changed.
 std::FILE* ConsoleInputStream();
 std::FILE* ConsoleOutputStream();

@@ -5,11 +5,9 @@
 // and handed on in the system's ANSI code page, the one the game's text is in. The
 // console window's close command is taken away, as closing it would end the game.
 #include "console/ConsolePlatform.h"
-#include "lists/AnsiCodePage.h"
-#include "lists/ListReplayWatch.h"
-#include "lists/ListStopFlag.h"
+#include "lists/ListFileText.h"
+#include "lists/ListReplay.h"
 #include "shared/GameProcess.h"
-#include "lists/Utf16Surrogates.h"
 
 #include <windows.h>
 
@@ -71,7 +69,7 @@ static bool IsUnixTerminalConsole()
 // main thread ends and no handler runs. Without processed input both keys are key
 // records: Ctrl+Break (VK_CANCEL) is passed over by the line editing, Ctrl+C ends the
 // line being read (ReadConsoleLine), and during a replay the stop flag finds
-// either in the input (ListStopFlagWindows.cpp). Wine's line editing works the same
+// either in the input (ListReplayWaitWindows.cpp). Wine's line editing works the same
 // without it (keys, history, Backspace), while Windows' would hand Backspace over as
 // a character; and Windows calls the handler for both keys, so there processed input
 // stays on. A console game's own console is the game's to set.
@@ -233,12 +231,11 @@ bool InputIsInteractiveConsole(std::FILE* stream)
 // so that a text reaches the game the same way typed or listed.
 static void AppendInAnsiCodePage(const std::wstring& text, std::string* line)
 {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        unsigned long character = text[i];
-        if (IsHighSurrogate(character) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
-            character = CharacterFromSurrogates(character, text[++i]);
-        else if (IsHighSurrogate(character) || IsLowSurrogate(character))
-            character = 0xFFFD;  // half a pair: no character, shown as the default one
+    for (std::size_t i = 0; i < text.size();) {
+        const long next = i + 1 < text.size() ? static_cast<long>(text[i + 1]) : -1;
+        unsigned used = 1;
+        const unsigned long character = DecodeUtf16Units(text[i], next, &used);
+        i += used;
         char bytes[AnsiCharacterMaxBytes];
         line->append(bytes, CharacterToAnsi(character, bytes));
     }

@@ -7,7 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/setup.sh"
 read -ra fuzz_packages <<<"$(fuzz_packages)"
-ensure_packages g++ "${MODULE_PACKAGES[@]}" libgtest-dev xvfb xdotool x11-utils tmux clang "${fuzz_packages[@]}"
+ensure_packages g++ "${MODULE_PACKAGES[@]}" libgtest-dev xvfb xdotool x11-utils tmux e2fsprogs clang "${fuzz_packages[@]}"
 
 jobs=$(nproc)
 

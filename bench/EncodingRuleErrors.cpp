@@ -9,7 +9,10 @@
 // character East Asian) and by the stricter rule that takes a file for UTF-8 only when
 // every character beyond ASCII is East Asian. Prints a Markdown table; the figures are
 // in docs/design.md.
-#include "lists/ListFileText.h"
+#include "lists/AnsiCodePage.h"
+#include "lists/AnsiCodePageLinux.h"
+#include "lists/ListFileEncoding.h"
+#include "lists/Utf8Decoding.h"
 
 #include <cstdio>
 #include <iconv.h>

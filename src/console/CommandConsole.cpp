@@ -7,7 +7,6 @@
 #include "console/ConsolePlatform.h"
 #include "console/ConsoleTexts.h"
 #include "host/CommandEntry.h"
-#include "lists/CommandLists.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -86,10 +85,7 @@ void RunCommandConsole(std::FILE* input, std::FILE* output)
 
 unsigned long WORKER_CALL CommandConsoleThread(void*)
 {
-    BindConsoleStreams();
-    // Once the console is there and before the banner: a player who reads it finds the
-    // ten list files in the game's folder.
-    EnsureCommandListFiles();
+    OpenWorkerConsole();
     RunCommandConsole(ConsoleInputStream(), ConsoleOutputStream());
     return 0;
 }

@@ -1,9 +1,10 @@
 // Replaying and creating the command list files, in a temporary working directory.
 #include "lists/CommandLists.h"
 
+#include "lists/GameFramePaceNative.h"
 #include "lists/ListFileBytes.h"
-#include "lists/ListFileText.h"
-#include "lists/ListReplay.h"
+#include "lists/ListFileReader.h"
+#include "lists/ListStopFlag.h"
 
 #include "support/ConsoleRun.h"
 #include "support/ListFileFixture.h"
@@ -90,7 +91,7 @@ TEST_F(CommandListsTest, MissingFilePrintsOnlyTheRowsOwnLine)
 }
 
 // Without the entry a list says once that it went nowhere, and no "Finished"; a list
-// of the Four Delta One way is sent all the same.
+// of the Four Delta One way goes on as before.
 TEST_F(CommandListsTest, WithoutTheEntryAListSaysItWasNotSentAndSendsNothing)
 {
     RemoveFakeEntries();
@@ -269,13 +270,13 @@ TEST_F(CommandListsTest, TheReaderGivesItsMemoryBackAtTheEndAndMindsTheStopFlag)
 
     for (const std::size_t size : {std::size_t(100), ListFileWholeLimit + 1}) {
         WriteFile("CustomDvars6.txt", std::string(size - 1, 'a') + "\n");
-        StopListReplay();
+        RaiseListStopFlag();
         ASSERT_TRUE(OpenListFile(&reader, "CustomDvars6.txt"));
         EXPECT_FALSE(ReadListPiece(&reader, piece, sizeof piece)) << size;
         EXPECT_TRUE(ListFileReadStopped(&reader)) << size;
         EXPECT_FALSE(ListFileReadWhole(&reader)) << size;
         CloseListFile(&reader);
-        BeginListReplay();
+        LowerListStopFlag();
     }
 }
 

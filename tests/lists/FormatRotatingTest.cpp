@@ -1,5 +1,5 @@
 // The four rotating buffers of FormatRotating.
-#include "console/ConsoleTexts.h"
+#include "lists/FormatRotating.h"
 
 #include <gtest/gtest.h>
 

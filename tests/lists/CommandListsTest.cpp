@@ -1,10 +1,9 @@
 // Replaying and creating the command list files, in a temporary working directory.
 #include "lists/CommandLists.h"
 
-#include "lists/GameFramePaceNative.h"
 #include "lists/ListFileBytes.h"
-#include "lists/ListFileReader.h"
-#include "lists/ListStopFlag.h"
+#include "lists/ListFileText.h"
+#include "lists/ListReplay.h"
 
 #include "support/ConsoleRun.h"
 #include "support/ListFileFixture.h"
@@ -91,7 +90,7 @@ TEST_F(CommandListsTest, MissingFilePrintsOnlyTheRowsOwnLine)
 }
 
 // Without the entry a list says once that it went nowhere, and no "Finished"; a list
-// of the Four Delta One way goes on as before.
+// of the Four Delta One way is sent all the same.
 TEST_F(CommandListsTest, WithoutTheEntryAListSaysItWasNotSentAndSendsNothing)
 {
     RemoveFakeEntries();
@@ -270,13 +269,13 @@ TEST_F(CommandListsTest, TheReaderGivesItsMemoryBackAtTheEndAndMindsTheStopFlag)
 
     for (const std::size_t size : {std::size_t(100), ListFileWholeLimit + 1}) {
         WriteFile("CustomDvars6.txt", std::string(size - 1, 'a') + "\n");
-        RaiseListStopFlag();
+        StopListReplay();
         ASSERT_TRUE(OpenListFile(&reader, "CustomDvars6.txt"));
         EXPECT_FALSE(ReadListPiece(&reader, piece, sizeof piece)) << size;
         EXPECT_TRUE(ListFileReadStopped(&reader)) << size;
         EXPECT_FALSE(ListFileReadWhole(&reader)) << size;
         CloseListFile(&reader);
-        LowerListStopFlag();
+        BeginListReplay();
     }
 }
 

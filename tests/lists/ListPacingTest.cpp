@@ -1,8 +1,7 @@
 // Where a list replay waits for the game's frames, what the player's stop does to it,
 // and the notice of a game that does not answer. The native frame wait is a hook that
 // marks each wait among the entry's calls.
-#include "lists/GameFramePaceNative.h"
-#include "lists/ListReplayWatch.h"
+#include "lists/ListReplay.h"
 
 #include "support/ConsoleRun.h"
 #include "support/FakeGame.h"

@@ -70,17 +70,24 @@ bool KeepWaitingForGame(unsigned long silentMs)
 // A chunk ends only at the end of a line: an engine joins the pieces of a line that
 // reach its buffer before a frame runs it, and runs a line's start alone if the frame
 // comes first, so a wait between two pieces would make one command two. The pieces
-// of a line are held until the line is seen to fit in what is left of the chunk; a
-// line that does not is sent after the wait, at the start of a chunk, with no wait
-// inside it, so a line longer than a chunk is a chunk of its own.
+// of a line are held until its end has been read; then the line goes at once if it
+// fits in what is left of the chunk, and after the wait, at the start of a chunk, if
+// not, with no wait inside it, so a line longer than a chunk is a chunk of its own.
+// Held whole, a line is never sent in part when the rest of it cannot be read (a read
+// error, or a streamed file that changed): no engine command is ever a line's start.
 static const std::size_t ListBytesPerFrame = 4096;
 static std::size_t bytesSinceFrame = 0;
 
+// A line is held up to 64 KiB, four times the command buffer of the lineage's engines:
+// one longer could never run whole in such a game anyway. Its pieces go once that much
+// is held, and the rest of it as it is read.
+static const std::size_t HeldLineLimit = 64 * 1024;
+
 // The pieces of the current line not sent yet, each with its NUL; as a piece counts
-// one byte more, their size is their count too. At most a chunk and one more piece.
-static char heldPieces[ListBytesPerFrame + 512];
+// one byte more, their size is their count too. Room for one more piece past the limit.
+static char heldPieces[HeldLineLimit + 512];
 static std::size_t heldBytes = 0;
-// The current line began at the start of a chunk: its further pieces go at once.
+// The current line is longer than the limit and its start has gone: the rest goes at once.
 static bool lineOpen = false;
 
 static void SendHeldPieces()
@@ -103,16 +110,17 @@ static bool SubmitListPiece(const char* piece, bool* lineEnded)
     } else {
         std::memcpy(heldPieces + heldBytes, piece, length + 1);
         heldBytes += length + 1;
-        if (bytesSinceFrame + heldBytes > ListBytesPerFrame) {
-            if (bytesSinceFrame > 0 && !WaitForGameMessagePumps()) {
-                heldBytes = 0;
-                return false;
+        const bool overLimit = heldBytes > HeldLineLimit;
+        if (*lineEnded || overLimit) {
+            if (bytesSinceFrame > 0 && bytesSinceFrame + heldBytes > ListBytesPerFrame) {
+                if (!WaitForGameMessagePumps()) {
+                    heldBytes = 0;
+                    return false;
+                }
+                bytesSinceFrame = 0;
             }
-            bytesSinceFrame = 0;
             SendHeldPieces();
-            lineOpen = true;
-        } else if (*lineEnded) {
-            SendHeldPieces();
+            lineOpen = overLimit;
         }
     }
     if (*lineEnded)

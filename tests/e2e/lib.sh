@@ -319,6 +319,23 @@ type_line() {
     press Return
 }
 
+# wait_until TRIES COMMAND...: runs COMMAND every 0.1 s until it succeeds, at most TRIES
+# times. False when it never did.
+wait_until() {
+    local tries=$1
+    shift
+    for _ in $(seq "$tries"); do
+        "$@" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# log_count_is LINE N: game.log holds the whole line LINE exactly N times.
+log_count_is() {
+    [ "$(grep -cx "$1" game.log)" == "$2" ]
+}
+
 # The texts the game's main thread ran from its queue, in order, as hex.
 ran_commands() {
     grep -E '^ran ' game.log | awk '{ print $3 }' || true

@@ -267,10 +267,12 @@ ended_game_left_nothing() {
     [ -z "$LEFT_RUNNING" ]
 }
 
-# Waits up to 30 s for the module's console window; sets CONSOLE_WINDOW.
+# Waits up to 60 s for the module's console window; sets CONSOLE_WINDOW. A test's first
+# game also waits for its fresh prefix to be made, which a busy machine takes over 30 s
+# for.
 find_console_window() {
     CONSOLE_WINDOW=""
-    for _ in $(seq 300); do
+    for _ in $(seq 600); do
         CONSOLE_WINDOW=$(xdotool search --name "^Corvel's Console\$" 2>/dev/null | head -n 1 || true)
         [ -n "$CONSOLE_WINDOW" ] && return 0
         sleep 0.1

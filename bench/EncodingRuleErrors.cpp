@@ -9,10 +9,7 @@
 // character East Asian) and by the stricter rule that takes a file for UTF-8 only when
 // every character beyond ASCII is East Asian. Prints a Markdown table; the figures are
 // in docs/design.md.
-#include "lists/AnsiCodePage.h"
-#include "lists/AnsiCodePageLinux.h"
-#include "lists/ListFileEncoding.h"
-#include "lists/Utf8Decoding.h"
+#include "lists/ListFileText.h"
 
 #include <cstdio>
 #include <iconv.h>

@@ -7,8 +7,7 @@
 // system at all. Only the game executable's imports are watched: a start-up stub may
 // fill them after the proxy's entry point, so the thread points them again (Repoint).
 #include "DropIn.h"
-
-static const DWORD LookEveryMs = 100;
+#include "shared/GameProcess.h"
 
 typedef BOOL(WINAPI* PeekMessageFunction)(LPMSG, HWND, UINT, UINT, UINT);
 typedef BOOL(WINAPI* GetMessageFunction)(LPMSG, HWND, UINT, UINT);
@@ -20,17 +19,6 @@ static GetMessageFunction realGetW = nullptr;
 static volatile LONG windowSeen = 0;
 static volatile LONG lastLook = 0;
 
-static BOOL CALLBACK FindOwnWindow(HWND window, LPARAM found)
-{
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == GetCurrentProcessId() && IsWindowVisible(window)) {
-        *reinterpret_cast<bool*>(found) = true;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 // On the game's pumping thread, after its call.
 static void LookForGameWindow()
 {
@@ -38,13 +26,11 @@ static void LookForGameWindow()
         return;
     const LONG now = static_cast<LONG>(GetTickCount());
     const LONG last = lastLook;
-    if (last != 0 && static_cast<DWORD>(now - last) < LookEveryMs)
+    if (last != 0 && static_cast<DWORD>(now - last) < GameUpPollMs)
         return;
     if (InterlockedCompareExchange(&lastLook, now == 0 ? 1 : now, last) != last)
         return;  // another pumping thread looks now
-    bool found = false;
-    EnumWindows(FindOwnWindow, reinterpret_cast<LPARAM>(&found));
-    if (found)
+    if (ProcessHasVisibleWindow(GetCurrentProcessId()))
         InterlockedExchange(&windowSeen, 1);
 }
 
@@ -87,8 +73,9 @@ static void PointGameImports()
         {reinterpret_cast<void*>(realGetW), reinterpret_cast<void*>(WatchedGetMessageW)},
     };
     BYTE* image = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
-    const IMAGE_NT_HEADERS* nt =
-        reinterpret_cast<const IMAGE_NT_HEADERS*>(image + reinterpret_cast<IMAGE_DOS_HEADER*>(image)->e_lfanew);
+    const IMAGE_NT_HEADERS* nt = MainImageHeaders();
+    if (nt == nullptr)
+        return;
     const IMAGE_DATA_DIRECTORY& directory =
         nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     if (directory.VirtualAddress == 0)

@@ -9,14 +9,11 @@
 // A process that ends while this waits just takes the thread with it: it holds nothing
 // another thread waits for.
 #include "DropIn.h"
+#include "shared/DropInFiles.h"
+#include "shared/GameProcess.h"
 
 #include <cwchar>
 
-static const wchar_t ModuleFileName[] = L"DvarConsole.dll";
-static const wchar_t LogFileName[] = L"DvarConsole-drop-in.log";
-static const DWORD PollMs = 100;
-// A console game's start-up cannot be seen from inside either; as the loader does.
-static const DWORD ConsoleGameSettleMs = 2000;
 // A program that opens no window by then is taken not to be the game.
 static const DWORD WindowLimitMs = 120000;
 
@@ -51,14 +48,6 @@ static bool JoinPath(wchar_t* path, const wchar_t* folder, const wchar_t* name)
     return true;
 }
 
-static bool IsConsoleProgram()
-{
-    const BYTE* image = reinterpret_cast<const BYTE*>(GetModuleHandleW(nullptr));
-    const IMAGE_DOS_HEADER* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
-    const IMAGE_NT_HEADERS* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
-    return nt->OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_CUI;
-}
-
 // The limit on the wait for the window: DVARCONSOLE_DROPIN_WINDOW_LIMIT_MS when set
 // (for the tests), else 120 s.
 static DWORD WindowLimit()
@@ -79,7 +68,7 @@ static DWORD WindowLimit()
 // True once the game is up; false when a windowed program showed no window in time.
 static bool WaitUntilGameIsUp()
 {
-    if (IsConsoleProgram()) {
+    if (MainImageIsConsoleProgram()) {
         Sleep(ConsoleGameSettleMs);
         return true;
     }
@@ -87,7 +76,7 @@ static bool WaitUntilGameIsUp()
     while (!GameWindowSeen()) {
         if (GetTickCount() - started >= windowLimitMs)
             return false;
-        Sleep(PollMs);
+        Sleep(GameUpPollMs);
         RepointGameMessagePump();
     }
     return true;
@@ -135,7 +124,8 @@ void StartModuleLoadThread()
     // the game's log is left as it is.
     if (CompareStringOrdinal(folder, -1, gameFolder, -1, TRUE) != CSTR_EQUAL)
         return;
-    if (!JoinPath(modulePath, folder, ModuleFileName) || !JoinPath(logPath, folder, LogFileName))
+    if (!JoinPath(modulePath, folder, ModuleFileName) ||
+        !JoinPath(logPath, folder, DropInLogFileName))
         return;
     StartDropInLog(logPath, game, proxy);
     if (GetFileAttributesW(modulePath) == INVALID_FILE_ATTRIBUTES) {
@@ -143,7 +133,7 @@ void StartModuleLoadThread()
         return;
     }
     windowLimitMs = WindowLimit();
-    if (!IsConsoleProgram())
+    if (!MainImageIsConsoleProgram())
         WatchGameMessagePump();
     const HANDLE thread = CreateThread(nullptr, 0, LoadModuleWhenGameIsUp, nullptr, 0, nullptr);
     if (thread != nullptr)

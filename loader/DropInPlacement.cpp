@@ -10,28 +10,17 @@
 //   not KnownDLLs on the Windows versions the game runs on (7 to 11).
 // - Best first: an import before a delay-load (loaded at the game's start for certain,
 //   a delay-load only once its first function is called); then in the order of the
-//   table below.
+//   table in shared/DropInFiles.h.
 // - A file is ours when its version resource names the product DvarConsole. Another
 //   program's file is never written over, renamed or removed.
 // - Nothing is half done: both files are copied to temporary names in the game's
 //   folder first, then renamed into place; when the second rename fails, the first is
 //   taken back and what lay there before is put back.
 #include "Loader.h"
+#include "shared/DropInFiles.h"
+#include "shared/GameProcess.h"
 
 #include <cwchar>
-
-// How surely and how early a game of this kind loads each name: a Direct3D 9 game
-// cannot start without d3d9; winmm gives the timer of its first frame; dinput8 comes
-// with the input; version only when the game reads a file's version, maybe never.
-// Graphics wrappers and post-processing injectors often hold d3d9.dll: the install
-// then takes the next name.
-static const wchar_t* const DropInNames[] = {L"d3d9.dll", L"winmm.dll", L"dinput8.dll",
-                                             L"version.dll"};
-static const int DropInNameCount = 4;
-
-static const wchar_t ModuleName[] = L"DvarConsole.dll";
-// Ours by its name alone: the drop-in writes it beside itself at each start.
-static const wchar_t DropInLogName[] = L"DvarConsole-drop-in.log";
 
 enum FileBeside { NoFile, OurFile, OtherFile };
 
@@ -156,8 +145,8 @@ int TellDropInNames(const wchar_t* given)
     for (const DropInChoice& choice : choices)
         PrintInfo(L"  %-12ls %-13ls %ls", choice.name,
                   choice.delayLoaded ? L"delay-loaded" : L"imported", BesideText(choice.beside));
-    const FileBeside module = WhatLiesAt(FolderOf(game) + ModuleName);
-    PrintInfo(L"  %-26ls %ls", ModuleName,
+    const FileBeside module = WhatLiesAt(FolderOf(game) + ModuleFileName);
+    PrintInfo(L"  %-26ls %ls", ModuleFileName,
               module == NoFile ? L"not there"
                                : module == OurFile ? L"ours" : L"another program's file");
     return ExitLoaded;
@@ -288,10 +277,10 @@ int InstallDropIn(const wchar_t* given, const std::wstring& dll)
         return found;
     const std::wstring folder = FolderOf(game);
     const wchar_t* gameName = FileNamePart(game.c_str());
-    if (WhatLiesAt(folder + ModuleName) == OtherFile) {
+    if (WhatLiesAt(folder + ModuleFileName) == OtherFile) {
         PrintError(L"error: another program's %ls lies beside %ls; it was left as it is and"
                    L" nothing was copied",
-                   ModuleName, gameName);
+                   ModuleFileName, gameName);
         return ExitFileInTheWay;
     }
     std::wstring source;
@@ -314,7 +303,7 @@ int InstallDropIn(const wchar_t* given, const std::wstring& dll)
     if (checked != ExitLoaded)
         return checked;
     const std::wstring sources[2] = {dll, source};
-    const std::wstring targets[2] = {folder + ModuleName, folder + chosen->name};
+    const std::wstring targets[2] = {folder + ModuleFileName, folder + chosen->name};
     const int placed = PlaceFiles(folder, sources, targets);
     if (placed != ExitLoaded)
         return placed;
@@ -322,7 +311,7 @@ int InstallDropIn(const wchar_t* given, const std::wstring& dll)
         if (choice.beside == OtherFile)
             PrintInfo(L"%ls beside %ls is another program's: it was left as it is",
                       choice.name, gameName);
-    PrintInfo(L"%ls and %ls are now beside %ls in %ls", ModuleName, chosen->name, gameName,
+    PrintInfo(L"%ls and %ls are now beside %ls in %ls", ModuleFileName, chosen->name, gameName,
               folder.c_str());
     TellNextSteps(chosen->name);
     return ExitLoaded;
@@ -337,7 +326,7 @@ int UninstallDropIn(const wchar_t* given)
         return read;
     const std::wstring folder = FolderOf(game);
     std::vector<const wchar_t*> ours;
-    ours.push_back(ModuleName);
+    ours.push_back(ModuleFileName);
     for (const wchar_t* name : DropInNames)
         ours.push_back(name);
     int removed = 0;
@@ -352,8 +341,8 @@ int UninstallDropIn(const wchar_t* given)
         PrintInfo(L"removed %ls", name);
         ++removed;
     }
-    if (DeleteFileW((folder + DropInLogName).c_str()))
-        PrintInfo(L"removed %ls", DropInLogName);
+    if (DeleteFileW((folder + DropInLogFileName).c_str()))
+        PrintInfo(L"removed %ls", DropInLogFileName);
     if (removed == 0)
         PrintInfo(L"nothing of DvarConsole's lies beside %ls", FileNamePart(game.c_str()));
     else

@@ -1,6 +1,7 @@
 // Reads a file's PE headers before anything is done with it, so that a wrong file is
 // reported here and not as a vague failure inside the game.
 #include "Loader.h"
+#include "shared/GameProcess.h"
 
 // What the headers say; Machine 0 when the file is not a PE image at all.
 struct ImageHeaders {
@@ -85,7 +86,7 @@ int CheckGameExecutable(const wchar_t* path, bool* console)
         PrintError(L"error: %ls is not a 32-bit game (machine 0x%04x)", path, headers.machine);
         return ExitNot32BitGame;
     }
-    *console = headers.subsystem == IMAGE_SUBSYSTEM_WINDOWS_CUI;
+    *console = IsConsoleSubsystem(headers.subsystem);
     return ExitLoaded;
 }
 
@@ -93,6 +94,5 @@ bool IsConsoleProgram(const wchar_t* path)
 {
     ImageHeaders headers;
     DWORD error = 0;
-    return ReadImageHeaders(path, &headers, &error) &&
-           headers.subsystem == IMAGE_SUBSYSTEM_WINDOWS_CUI;
+    return ReadImageHeaders(path, &headers, &error) && IsConsoleSubsystem(headers.subsystem);
 }

@@ -4,17 +4,12 @@
 // from a prompt, a script or a terminal, with its input redirected, or started hidden
 // by a launcher (no console window, or one shown hidden), it ends at once.
 #include "Loader.h"
+#include "shared/GameProcess.h"
 
 // Under Wine, a program run from a Unix terminal is alone in its console too (the shell
 // is no Windows process), but that console's window is hidden; a console of its own
 // has a window the player sees. On Windows being alone is enough: a terminal such as
 // Windows Terminal hosts a double-clicked program behind a hidden console window.
-bool RunsUnderWine()
-{
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-
 static bool AloneInOwnConsoleWindow(HANDLE input)
 {
     DWORD mode = 0;

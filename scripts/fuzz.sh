@@ -44,7 +44,7 @@ flags=(-std=c++17 -O1 -g "-fsanitize=fuzzer,address,undefined" -fno-sanitize-rec
        -fno-omit-frame-pointer -Wall -Wextra -Werror -I"$root/src")
 sources=("$root/fuzz/ScanFuzzer.cpp" "$root/src/host/SignatureScanner.cpp"
          "$root/src/host/SignatureProbes.cpp" "$root/src/host/SignatureWalk.cpp"
-         "$root/src/host/MemoryRegionsLinux.cpp" "$root/src/host/ReadFaultGuardLinux.cpp")
+         "$root/src/host/MemoryRegionsNative.cpp" "$root/src/host/ReadFaultGuardNative.cpp")
 "$cxx" "${flags[@]}" "${sources[@]}" -o "$out/scan_fuzzer"
 
 echo "fuzz.sh: fuzzing for ${seconds}s ($out/fuzz.log)"

@@ -7,6 +7,7 @@
 #include "console/ConsolePlatform.h"
 #include "console/ConsoleTexts.h"
 #include "host/CommandEntry.h"
+#include "lists/CommandLists.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -85,7 +86,10 @@ void RunCommandConsole(std::FILE* input, std::FILE* output)
 
 unsigned long WORKER_CALL CommandConsoleThread(void*)
 {
-    OpenWorkerConsole();
+    BindConsoleStreams();
+    // Once the console is there and before the banner: a player who reads it finds the
+    // ten list files in the game's folder.
+    EnsureCommandListFiles();
     RunCommandConsole(ConsoleInputStream(), ConsoleOutputStream());
     return 0;
 }

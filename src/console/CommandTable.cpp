@@ -4,7 +4,7 @@
 
 #include "console/ConsoleTexts.h"
 #include "host/HostMode.h"
-#include "lists/CommandListRows.h"
+#include "lists/CommandLists.h"
 
 #include <cstring>
 #include <iterator>

@@ -5,11 +5,12 @@
 
 #include <string>
 
-// The worker's first job, before it reads or prints anything: its console open, with
-// streams of its own, and the list files made.
-void OpenWorkerConsole();
+// The worker's first job, before it reads or prints anything: the console the loop
+// reads and writes, with streams of its own on it (ConsoleInputStream and
+// ConsoleOutputStream). Natively the loop keeps the standard streams.
+void BindConsoleStreams();
 
-// The streams the loop reads and writes once the console is open. They are the
+// The streams the loop reads and writes once the console is bound. They are the
 // module's own: the game's standard streams are never used or changed.
 std::FILE* ConsoleInputStream();
 std::FILE* ConsoleOutputStream();

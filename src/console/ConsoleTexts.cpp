@@ -1,9 +1,10 @@
-// Every fixed text of the console itself, each with the function that prints it (the
-// "!load" lines belong to the list files, in lists/).
+// Every fixed text of the console, each with the function that prints it, and the one
+// formatter of the texts that name a list file.
 #include "console/ConsoleTexts.h"
 
 #include "console/ConsoleOutput.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 static const char* const BannerLines[] = {
@@ -65,14 +66,6 @@ void PrintCommandNotSent()
     ConsolePrint("Not sent: the game's command entry was not found.\n");
 }
 
-// One line for the whole list: a line per list line would only repeat it.
-void PrintListNotSent(const char* path)
-{
-    char text[160];
-    std::snprintf(text, sizeof text, "Not sent: %s (the game's command entry was not found).\n", path);
-    ConsolePrint(text);
-}
-
 void PrintModeChanged(HostMode mode)
 {
     ConsolePrint(ModeChangedTexts[mode]);
@@ -101,6 +94,55 @@ void PrintFourDeltaOneNotCode()
                  "commands in this mode are not sent (!4d1 is only for the Four Delta One variant).\n");
 }
 
+// Four buffers taken in turn, so a few formatted texts can be held at once without
+// any allocation.
+static char formatBuffers[4][4096];
+static unsigned formatSlot = 0;
+
+const char* FormatRotating(const char* format, ...)
+{
+    char* buffer = formatBuffers[formatSlot];
+    formatSlot = (formatSlot + 1) % 4;
+
+    std::va_list arguments;
+    va_start(arguments, format);
+    // vsnprintf stops at the buffer's end and always terminates the text.
+    const int written = std::vsnprintf(buffer, sizeof formatBuffers[0], format, arguments);
+    va_end(arguments);
+    if (written < 0)
+        buffer[0] = '\0';
+    return buffer;
+}
+
+static const char* const ListLoadingTexts[10] = {
+    "Loading Custom Dvar 1 List!\n", "Loading Custom Dvar 2 List!\n",
+    "Loading Custom Dvar 3 List!\n", "Loading Custom Dvar 4 List!\n",
+    "Loading Custom Dvar 5 List!\n", "Loading Custom Dvar 6 List!\n",
+    "Loading Custom Dvar 7 List!\n", "Loading Custom Dvar 8 List!\n",
+    "Loading Custom Dvar 9 List!\n", "Loading Custom Dvar 10 List!\n",
+};
+
+void PrintListLoading(int number)
+{
+    ConsolePrint(ListLoadingTexts[number - 1]);
+}
+
+void PrintListFinished(const char* path)
+{
+    ConsolePrint(FormatRotating("Finished Loading %s!\n", path));
+}
+
+void PrintListNotReadWhole(const char* path)
+{
+    ConsolePrint(FormatRotating("Could not read all of %s!\n", path));
+}
+
+// One line for the whole list: a line per list line would only repeat it.
+void PrintListNotSent(const char* path)
+{
+    ConsolePrint(FormatRotating("Not sent: %s (the game's command entry was not found).\n", path));
+}
+
 // One line, once per long wait: the list is not lost, only held, and the player knows
 // how to end the wait. A game that runs no frames may be loading a map or hung, and
 // the module cannot tell which, so the line says both.
@@ -113,21 +155,17 @@ void PrintWaitingForGame()
 // guessed and how to make it certain.
 void PrintListEncodingChosen(const char* path, bool utf8)
 {
-    char text[200];
-    std::snprintf(text, sizeof text,
-                  "%s could be UTF-8 or ANSI text: it was read as %s (a file saved with a mark is never guessed).\n",
-                  path, utf8 ? "UTF-8" : "ANSI");
-    ConsolePrint(text);
+    ConsolePrint(FormatRotating(
+        "%s could be UTF-8 or ANSI text: it was read as %s (a file saved with a mark is never guessed).\n",
+        path, utf8 ? "UTF-8" : "ANSI"));
 }
 
 // No "Finished" line: the list did not arrive whole, and the count says how far it got.
 void PrintListStopped(const char* path, unsigned long linesSent)
 {
-    char text[160];
     if (linesSent == 1)
-        std::snprintf(text, sizeof text, "Stopped loading %s: 1 line was sent, the rest were not.\n", path);
+        ConsolePrint(FormatRotating("Stopped loading %s: 1 line was sent, the rest were not.\n", path));
     else
-        std::snprintf(text, sizeof text, "Stopped loading %s: %lu lines were sent, the rest were not.\n",
-                      path, linesSent);
-    ConsolePrint(text);
+        ConsolePrint(FormatRotating("Stopped loading %s: %lu lines were sent, the rest were not.\n",
+                                    path, linesSent));
 }

@@ -1,17 +1,10 @@
-// Replay and creation of the command list files.
+// "!load1" .. "!load10" and the files they replay.
 #include "lists/CommandLists.h"
 
-#include "console/ConsoleOutput.h"
 #include "console/ConsoleTexts.h"
-#include "host/CommandEntry.h"
-#include "lists/FormatRotating.h"
-#include "lists/GameFramePace.h"
-#include "lists/ListFileReader.h"
-#include "lists/ListReplayWatch.h"
+#include "lists/ListReplay.h"
 
-#include <cstddef>
 #include <cstdio>
-#include <cstring>
 
 const char* const CommandListFileNames[10] = {
     "CustomDvars1.txt", "CustomDvars2.txt", "CustomDvars3.txt", "CustomDvars4.txt",
@@ -19,125 +12,19 @@ const char* const CommandListFileNames[10] = {
     "CustomDvars9.txt", "CustomDvars10.txt",
 };
 
-// An engine's command entry only appends the text to a command buffer of fixed size,
-// which its main loop runs once a frame, and drops whatever does not fit; sent in one
-// burst, a long list would lose its tail while the console reports it done. So a list
-// is sent in chunks of at most ListBytesPerFrame, with a wait for a game frame
-// (WaitForGameFrame) between two chunks. The smallest buffer assumed is the lineage's
-// classic 16 KiB. Since the text sent just before a frame's wait and the text sent just
-// after it can both still be in the buffer when the frame runs it, two chunks may meet
-// there: 4 KiB leaves half the buffer for the game's own commands (its configs, binds
-// and server texts). Each text is counted with one byte more, for the separator an
-// engine keeps between two commands. The count runs on from one list to the next, so
-// lists replayed back to back are paced as one. A list of 1,000 short lines (about 15
-// KB) is four chunks: a few frames.
-//
-// A chunk ends only at the end of a line: an engine joins the pieces of a line that
-// reach its buffer before a frame runs it, and runs a line's start alone if the frame
-// comes first, so a wait between two pieces would make one command two. The pieces
-// of a line are held until the line is seen to fit in what is left of the chunk; a
-// line that does not is sent after the wait, at the start of a chunk, with no wait
-// inside it, so a line longer than a chunk is a chunk of its own.
-static const std::size_t ListBytesPerFrame = 4096;
-static std::size_t bytesSinceFrame = 0;
-
-// The pieces of the current line not sent yet, each with its NUL; as a piece counts
-// one byte more, their size is their count too. At most a chunk and one more piece.
-static char heldPieces[ListBytesPerFrame + 512];
-static std::size_t heldBytes = 0;
-// The current line began at the start of a chunk: its further pieces go at once.
-static bool lineOpen = false;
-
-static void SendHeldPieces()
+// The argument is the file's number, 1 to 10.
+static void ReplayList(int number)
 {
-    for (std::size_t at = 0; at < heldBytes; at += std::strlen(heldPieces + at) + 1)
-        SubmitCommandText(heldPieces + at);
-    bytesSinceFrame += heldBytes;
-    heldBytes = 0;
+    PrintListLoading(number);
+    LoadCommandList(CommandListFileNames[number - 1]);
 }
 
-// False when the player stopped the list at a frame wait: the held pieces, the
-// line's first, are then not sent. *lineEnded tells that the piece ended its line.
-static bool SubmitListPiece(const char* piece, bool* lineEnded)
-{
-    const std::size_t length = std::strlen(piece);
-    *lineEnded = length > 0 && piece[length - 1] == '\n';
-    if (lineOpen) {
-        SubmitCommandText(piece);
-        bytesSinceFrame += length + 1;
-    } else {
-        std::memcpy(heldPieces + heldBytes, piece, length + 1);
-        heldBytes += length + 1;
-        if (bytesSinceFrame + heldBytes > ListBytesPerFrame) {
-            if (bytesSinceFrame > 0 && !WaitForGameFrame()) {
-                heldBytes = 0;
-                return false;
-            }
-            bytesSinceFrame = 0;
-            SendHeldPieces();
-            lineOpen = true;
-        } else if (*lineEnded) {
-            SendHeldPieces();
-        }
-    }
-    if (*lineEnded)
-        lineOpen = false;
-    return true;
-}
-
-// A last line without a line feed: sent once the file has ended, and dropped when
-// the file could not be read to its end (the line's rest was never read). True when
-// a line was sent.
-static bool EndListLine(bool fileEnded)
-{
-    const bool pending = lineOpen || heldBytes > 0;
-    if (fileEnded)
-        SendHeldPieces();
-    heldBytes = 0;
-    lineOpen = false;
-    return fileEnded && pending;
-}
-
-// The stop flag is lowered before the file is read, and the read looks at it, so a
-// Ctrl+C pressed while a large file is read still stops the list.
-void LoadCommandList(const char* path)
-{
-    BeginListReplay();
-    ListFileReader reader;
-    if (!OpenListFile(&reader, path))
-        return;
-    if (!CommandTextReachesGame()) {
-        CloseListFile(&reader);
-        PrintListNotSent(path);
-        return;
-    }
-    bool readAsUtf8 = false;
-    if (ListFileEncodingChosen(&reader, &readAsUtf8))
-        PrintListEncodingChosen(path, readAsUtf8);
-
-    char line[512];
-    unsigned long linesSent = 0;
-    bool stopped = false;
-    bool lineEnded = false;
-    while (!stopped && ReadListPiece(&reader, line, sizeof line)) {
-        stopped = !SubmitListPiece(line, &lineEnded);
-        if (!stopped && lineEnded)
-            ++linesSent;
-    }
-    stopped = stopped || ListFileReadStopped(&reader);
-    // A read error or a changed file is no end of the file: what followed was never
-    // sent, nor the start of the line it came in.
-    const bool whole = ListFileReadWhole(&reader);
-    if (EndListLine(!stopped && whole))
-        ++linesSent;
-    CloseListFile(&reader);
-    if (stopped)
-        PrintListStopped(path, linesSent);
-    else if (!whole)
-        ConsolePrint(FormatRotating("Could not read all of %s!\n", path));
-    else
-        ConsolePrint(FormatRotating("Finished Loading %s!\n", path));
-}
+const CommandRow CommandListRows[CommandListRowCount] = {
+    {"!load1", ReplayList, 1}, {"!load2", ReplayList, 2}, {"!load3", ReplayList, 3},
+    {"!load4", ReplayList, 4}, {"!load5", ReplayList, 5}, {"!load6", ReplayList, 6},
+    {"!load7", ReplayList, 7}, {"!load8", ReplayList, 8}, {"!load9", ReplayList, 9},
+    {"!load10", ReplayList, 10},
+};
 
 void EnsureCommandListFiles()
 {

@@ -6,7 +6,7 @@
 // A file of up to ListFileWholeLimit is read whole, in milliseconds, from an open that
 // shares reading only, so no Windows program can write it then, and closed; the memory
 // goes back once its text is read. A file another program holds open for writing is
-// opened sharing writing (ListFileOpen.h) and read the same way.
+// opened sharing writing (OpenListFileForReplay) and read the same way.
 //
 // A larger file is streamed from that open, which keeps Windows programs out for the
 // whole replay, but not a Linux program (Wine's sharing modes bind Windows programs
@@ -23,7 +23,7 @@
 // temporary file on the player's disk for the module to own and clean up.
 #include "lists/ListFileBytes.h"
 
-#include "lists/ListStopFlag.h"
+#include "lists/ListReplay.h"
 
 #include <cstdlib>
 
@@ -51,7 +51,7 @@ static bool ReadWhole(ListFileBytes* bytes)
         return false;
     std::size_t size = 0;
     for (;;) {
-        if (ListStopFlagRaised()) {
+        if (ListReplayStopped()) {
             bytes->stopped = true;
             break;
         }
@@ -99,7 +99,7 @@ static bool ReadNextBlock(ListFileBytes* bytes)
     bytes->bufferNext = 0;
     if (bytes->failed || bytes->stopped)
         return false;
-    if (ListStopFlagRaised()) {
+    if (ListReplayStopped()) {
         bytes->stopped = true;
         return false;
     }

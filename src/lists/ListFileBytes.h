@@ -1,12 +1,30 @@
-// The bytes of one list file as they were when its replay began: nothing another
-// program does to the file meanwhile (an editor's save, a rewrite, a delete) reaches
-// the game, and a change that could reach it ends the bytes as a failed read.
+// Reading a list file: its bytes as they were when its replay began, read whole or
+// streamed, so that nothing another program does to the file meanwhile (an editor's
+// save, a rewrite, a delete) reaches the game, and a change that could reach it ends
+// the bytes as a failed read. The open and the file's stamp are the platform's
+// (ListFileOpenWindows.cpp, ListFileOpenNative.cpp).
 #pragma once
-
-#include "lists/ListFileOpen.h"
 
 #include <cstddef>
 #include <cstdio>
+
+// What tells one version of a file from the next: its size and its last write time,
+// as fine as the platform keeps it (100 ns on Windows and under Wine, which passes on
+// the nanoseconds of Linux file systems).
+struct ListFileStamp {
+    unsigned long long size;
+    unsigned long long writeTime;
+};
+
+// The file, open for reading in binary, or null when it cannot be opened. While it is
+// open, no other Windows program can write to it, replace it, rename it or delete it:
+// one that tries is told that the file is in use. A file that another program already
+// holds open for writing is opened sharing writing instead, so it is read all the
+// same; the stamps then tell whether it changed while it was read.
+std::FILE* OpenListFileForReplay(const char* path);
+
+// The open file's stamp as it is now. False when the platform cannot tell it.
+bool ReadListFileStamp(std::FILE* file, ListFileStamp* stamp);
 
 // 4 MiB, about 100,000 lines of a usual list: more than any list a player keeps, and a
 // block a 32-bit game whose address space its maps have fragmented can still spare for
@@ -27,7 +45,7 @@ struct ListFileBytes {
     bool stopped;            // the list was asked to stop while its bytes were read
 };
 
-// Opens the file (see ListFileOpen.h) and reads it whole, in blocks, the list's stop
+// Opens the file (OpenListFileForReplay) and reads it whole, in blocks, the list's stop
 // flag looked at before each, and closes it at once; a file over ListFileWholeLimit, or
 // one memory runs short for, stays open to be streamed. Failed, with no bytes, when the
 // file changed while it was read. False, with nothing left open, when it cannot be

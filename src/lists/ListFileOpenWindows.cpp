@@ -3,7 +3,7 @@
 // and an editor's save by replacing the file. It fails when another program already
 // has the file open for writing (a log a tool keeps open, an editor that holds its
 // file): then _SH_DENYNO, which shares writing, still reads it.
-#include "lists/ListFileOpen.h"
+#include "lists/ListFileBytes.h"
 
 #include <io.h>
 #include <share.h>

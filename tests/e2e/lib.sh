@@ -267,10 +267,12 @@ ended_game_left_nothing() {
     [ -z "$LEFT_RUNNING" ]
 }
 
-# Waits up to 30 s for the module's console window; sets CONSOLE_WINDOW.
+# Waits up to 60 s for the module's console window; sets CONSOLE_WINDOW. A test's first
+# game also waits for its fresh prefix to be made, which a busy machine takes over 30 s
+# for.
 find_console_window() {
     CONSOLE_WINDOW=""
-    for _ in $(seq 300); do
+    for _ in $(seq 600); do
         CONSOLE_WINDOW=$(xdotool search --name "^Corvel's Console\$" 2>/dev/null | head -n 1 || true)
         [ -n "$CONSOLE_WINDOW" ] && return 0
         sleep 0.1
@@ -317,6 +319,23 @@ press() {
 type_line() {
     type_text "$1"
     press Return
+}
+
+# wait_until TRIES COMMAND...: runs COMMAND every 0.1 s until it succeeds, at most TRIES
+# times. False when it never did.
+wait_until() {
+    local tries=$1
+    shift
+    for _ in $(seq "$tries"); do
+        "$@" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# log_count_is LINE N: game.log holds the whole line LINE exactly N times.
+log_count_is() {
+    [ "$(grep -cx "$1" game.log)" == "$2" ]
 }
 
 # The texts the game's main thread ran from its queue, in order, as hex.

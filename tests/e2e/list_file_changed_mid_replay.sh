@@ -32,56 +32,55 @@ writer_start() {
     wine "$BUILD_DIR/fixtures/ListFileWriter.exe" CustomDvars1.txt "$1" signals </dev/null \
         >>writers.out 2>&1 &
     WRITER_PID=$!
-    for _ in $(seq 300); do
-        [ -f signals/ready ] && return 0
-        sleep 0.1
-    done
-    fail "the Windows writer did not open the list file"
+    wait_until 300 [ -f signals/ready ] || fail "the Windows writer did not open the list file"
 }
 writer_go() {
     touch signals/go
-    for _ in $(seq 300); do
-        [ -f signals/done ] && { echo "rc=0: writer $1" >>writers.out; return 0; }
-        sleep 0.1
-    done
-    echo "the writer did not $1" >>writers.out
+    if wait_until 300 [ -f signals/done ]; then
+        echo "rc=0: writer $1" >>writers.out
+    else
+        echo "the writer did not $1" >>writers.out
+    fi
 }
 writer_end() {
     touch signals/end
     wait "$WRITER_PID" || fail "the Windows writer failed"
 }
 
-# replay_while WRITERS...: "!load1" in the console game, each writer run once the
-# replay is under way (each a shell command), then "quit" once the list is done.
-# Fails when the list was done before the first writer began: no test then.
-replay_while() {
+# replay_list END WRITERS...: "!load1" in the console game, each writer run once the
+# replay is under way (each a shell command), then "quit" once the console printed END
+# (a grep -E pattern). Fails when the list was done before the first writer began: no
+# test then.
+replay_list() {
+    local end=$1
+    shift
     rm -f game.log
     {
         printf '!load1\n'
-        for _ in $(seq 300); do
-            grep -q 'Loading Custom Dvar 1 List!' out.raw 2>/dev/null && break
-            sleep 0.1
-        done
+        wait_until 300 grep -q 'Loading Custom Dvar 1 List!' out.raw || true
         sleep 1
         grep -q 'Finished Loading' out.raw && echo "finished before the writers began" >>writers.out
         local writer
         for writer in "$@"; do
             eval "$writer"
         done
-        for _ in $(seq 600); do
-            grep -q 'Finished Loading' out.raw 2>/dev/null && break
-            sleep 0.1
-        done
+        wait_until 600 grep -qE "$end" out.raw || true
         sleep 0.5
         printf 'quit\n'
     } | timeout 120 wine "$GAME_EXE" --log game.log --module "$(windows_path "$MODULE")" \
         --command-buffer 16384 --ran-to ran.txt --exit-after-ms 100000 >out.raw 2>err.txt ||
         fail "the game did not end by quit"
     tr -d '\r' <out.raw >out.txt
-    echo "--- the writers:"; cat writers.out
-    grep -q '^finished before' writers.out && fail "the list was done before the writers began: not a test"
+    echo "--- the writers:"; cat writers.out 2>/dev/null || true
+    grep -q '^finished before' writers.out 2>/dev/null && fail "the list was done before the writers began: not a test"
     grep -q '^overflow ' game.log && fail "the game's command buffer overflowed"
-    # Every line, whole, in order, once; then the typed quit.
+    return 0
+}
+
+# replay_while WRITERS...: replay_list to the list's end; every line, whole, in order,
+# once, then the typed quit.
+replay_while() {
+    replay_list 'Finished Loading' "$@"
     cmp -s ran.txt list.ran || fail "the game ran $(wc -c <ran.txt) bytes, not the list's" \
         "$(wc -c <list.ran): $(cmp ran.txt list.ran)"
     [ "$(count_lines 'Finished Loading CustomDvars1.txt!')" == 1 ] || fail "no single Finished line"
@@ -118,31 +117,11 @@ sed 's/^g_speed/g_spe#d/' streamed.orig >streamed.other
 [ "$(wc -c <streamed.orig)" -gt $((4 * 1024 * 1024)) ] || fail "the streamed list is read whole"
 tr -d '\r' <streamed.orig >streamed.ran
 
-# replay_changed WRITER: "!load1" of the streamed list, the writer run once the
-# replay is under way, then "quit" once the console said the list ended.
+# replay_changed WRITER: replay_list of the streamed list with the one writer, until the
+# console said the list ended.
 replay_changed() {
-    rm -f game.log
-    {
-        printf '!load1\n'
-        for _ in $(seq 300); do
-            grep -q 'Loading Custom Dvar 1 List!' out.raw 2>/dev/null && break
-            sleep 0.1
-        done
-        sleep 1
-        eval "$1"
-        for _ in $(seq 600); do
-            grep -qE 'Could not read all|Finished Loading' out.raw 2>/dev/null && break
-            sleep 0.1
-        done
-        sleep 0.5
-        printf 'quit\n'
-    } | timeout 120 wine "$GAME_EXE" --log game.log --module "$(windows_path "$MODULE")" \
-        --command-buffer 16384 --ran-to ran.txt --exit-after-ms 100000 >out.raw 2>err.txt ||
-        fail "the game did not end by quit"
-    tr -d '\r' <out.raw >out.txt
-    echo "--- the writers:"; cat writers.out 2>/dev/null || true
+    replay_list 'Could not read all|Finished Loading' "$1"
     grep -q 'did not\|failed' writers.out 2>/dev/null && fail "a change was not made"
-    grep -q '^overflow ' game.log && fail "the game's command buffer overflowed"
     [ "$(count_lines 'Finished Loading CustomDvars1.txt!')" == 0 ] || fail "\"Finished\" for a changed list"
     [ "$(count_lines 'Could not read all of CustomDvars1.txt!')" == 1 ] ||
         fail "no single \"Could not read all\" line: $(tail -3 out.txt)"

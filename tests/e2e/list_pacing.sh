@@ -35,9 +35,19 @@ while read -r frame stall number what; do
     pass "$what: the whole list ran in order in $REPLAY_MS ms, no overflow"
 done <<<"$cases"
 
-# No window to ask: the console game, its input a pipe.
-run_game '!load1\n' --command-buffer 16384 --frame-ms 16 --ran-to ran.txt --exit-after-ms 120000 ||
-    fail "the console game did not end by the list's quit"
-grep -q '^overflow ' game.log && fail "the console game's command buffer overflowed"
+# No window to ask: the console game, its input a pipe. The pace is by time, a chunk
+# of 4 KiB per 50 ms, so a 16 KiB buffer holds what 200 ms bring. A game held up longer
+# than that between two frames gets more than its buffer, and a pace by time cannot see
+# that. The machine can hold the stand-in up so (no frame for 580 ms once, while other
+# tests ran), so a run whose game went that long without a frame is tried once more.
+for attempt in 1 2; do
+    run_game '!load1\n' --command-buffer 16384 --frame-ms 16 --ran-to ran.txt --exit-after-ms 120000 ||
+        fail "the console game did not end by the list's quit"
+    grep -q '^overflow ' game.log || break
+    gap=$(sed -n 's/^longest frame gap ms=\([0-9]*\)$/\1/p' game.log | head -n 1)
+    [ "$attempt" == 1 ] && [ "${gap:-0}" -gt 200 ] ||
+        fail "the console game's command buffer overflowed (its longest frame gap: ${gap:-?} ms)"
+    echo "the console game ran no frame for $gap ms and its buffer overflowed: once more"
+done
 expect_whole_list 1 "20,000 lines into the console game"
 pass "20,000 lines into the console game (no window) ran in order, no overflow"

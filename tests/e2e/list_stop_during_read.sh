@@ -22,10 +22,7 @@ game_running || fail "Ctrl+C during the read ended the game"
 # chunk would follow then.
 sleep 8
 type_line 'cg_fov 90'
-for _ in $(seq 100); do
-    grep -q 'cg_fov 90' ran.txt 2>/dev/null && break
-    sleep 0.1
-done
+wait_until 100 grep -q 'cg_fov 90' ran.txt || true
 quit_game
 rm -f CustomDvars1.txt
 

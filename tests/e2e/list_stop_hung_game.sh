@@ -60,19 +60,13 @@ pass "Ctrl+C during a hang: the game went on"
 
 # Ctrl+Break during a hang stops the list as Ctrl+C does.
 type_line '!load6'
-for _ in $(seq 300); do
-    [ "$(grep -cx 'map load started' game.log)" == 2 ] && break
-    sleep 0.1
-done
+wait_until 300 log_count_is 'map load started' 2 || true
 sleep 1
 press ctrl+Break
 sleep 1
 game_running || fail "Ctrl+Break during the list ended the game"
 type_line 'cg_fov 80'
-for _ in $(seq 400); do
-    [ "$(grep -cx 'map loaded' game.log)" == 2 ] && break
-    sleep 0.1
-done
+wait_until 400 log_count_is 'map loaded' 2 || true
 sleep 1
 quit_game
 pass "Ctrl+Break during a hang: the game went on, and ended by a typed quit"

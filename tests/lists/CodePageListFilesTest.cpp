@@ -4,8 +4,8 @@
 // bytes are made at test time by glibc's iconv(3), whose tables for these code pages
 // are Windows' own, and a few are pinned as literals besides. The native twin of the
 // ANSI code page is switched per test.
-#include "lists/AnsiCodePageLinux.h"
 #include "lists/CommandLists.h"
+#include "lists/ListFileText.h"
 
 #include "support/ConsoleRun.h"
 #include "support/ListFileFixture.h"

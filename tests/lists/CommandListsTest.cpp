@@ -1,10 +1,9 @@
 // Replaying and creating the command list files, in a temporary working directory.
 #include "lists/CommandLists.h"
 
-#include "lists/GameFramePaceNative.h"
 #include "lists/ListFileBytes.h"
-#include "lists/ListFileReader.h"
-#include "lists/ListStopFlag.h"
+#include "lists/ListFileText.h"
+#include "lists/ListReplay.h"
 
 #include "support/ConsoleRun.h"
 #include "support/ListFileFixture.h"
@@ -91,7 +90,7 @@ TEST_F(CommandListsTest, MissingFilePrintsOnlyTheRowsOwnLine)
 }
 
 // Without the entry a list says once that it went nowhere, and no "Finished"; a list
-// of the Four Delta One way goes on as before.
+// of the Four Delta One way is sent all the same.
 TEST_F(CommandListsTest, WithoutTheEntryAListSaysItWasNotSentAndSendsNothing)
 {
     RemoveFakeEntries();
@@ -249,6 +248,40 @@ TEST_F(CommandListsTest, AStreamedFileChangedMidReplaySendsNoFragmentAndNoFinish
     }
     SetNativeGameFrame(nullptr);
 }
+
+// Lines longer than a piece of command text (511 bytes), some longer than a frame's
+// chunk, in a streamed file changed at the replay's first frame: what reached the game
+// is whole lines of the file as it was, never the first pieces of a line whose rest
+// was never read.
+TEST_F(CommandListsTest, AStreamedFileChangedMidReplaySendsNoPieceOfAnUnfinishedLine)
+{
+    const std::size_t lineLengths[] = {700, 2000, 5000, 9000};
+    SetNativeGameFrame(ChangeOnce);
+    for (std::size_t length : lineLengths) {
+        std::string content;
+        while (content.size() <= ListFileWholeLimit + 100) {
+            const std::string start = "sv_line " + std::to_string(content.size()) + " ";
+            content += start + std::string(length - start.size() - 1, 'v') + "\n";
+        }
+        entryCalls.clear();
+        WriteFile("CustomDvars6.txt", content);
+        std::filesystem::last_write_time(
+            "CustomDvars6.txt", std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+        changeAtFrame = ShortenMidReplay;
+        const std::string printed = AfterBanner(RunConsole("!load6\n"));
+        EXPECT_EQ(printed, "Loading Custom Dvar 6 List!\nCould not read all of CustomDvars6.txt!\n")
+            << length;
+        std::string sent;
+        for (const auto& call : entryCalls)
+            sent += call.text;
+        EXPECT_LT(sent.size(), content.size()) << length;
+        EXPECT_EQ(sent, content.substr(0, sent.size())) << length;
+        EXPECT_TRUE(sent.empty() || sent.back() == '\n')
+            << length << "-byte lines: the game got " << sent.size() % length
+            << " bytes of a line that was never read to its end";
+    }
+    SetNativeGameFrame(nullptr);
+}
 #endif
 
 // A file read whole gives its memory back once its text is read, not at the close;
@@ -270,13 +303,13 @@ TEST_F(CommandListsTest, TheReaderGivesItsMemoryBackAtTheEndAndMindsTheStopFlag)
 
     for (const std::size_t size : {std::size_t(100), ListFileWholeLimit + 1}) {
         WriteFile("CustomDvars6.txt", std::string(size - 1, 'a') + "\n");
-        RaiseListStopFlag();
+        StopListReplay();
         ASSERT_TRUE(OpenListFile(&reader, "CustomDvars6.txt"));
         EXPECT_FALSE(ReadListPiece(&reader, piece, sizeof piece)) << size;
         EXPECT_TRUE(ListFileReadStopped(&reader)) << size;
         EXPECT_FALSE(ListFileReadWhole(&reader)) << size;
         CloseListFile(&reader);
-        LowerListStopFlag();
+        BeginListReplay();
     }
 }
 

@@ -1,8 +1,7 @@
 // Where a list replay waits for the game's frames, what the player's stop does to it,
 // and the notice of a game that does not answer. The native frame wait is a hook that
 // marks each wait among the entry's calls.
-#include "lists/GameFramePaceNative.h"
-#include "lists/ListReplayWatch.h"
+#include "lists/ListReplay.h"
 
 #include "support/ConsoleRun.h"
 #include "support/FakeGame.h"
@@ -110,7 +109,8 @@ TEST_F(ListPacingTest, AFrameFallsOnlyBetweenLinesAndOnlyWhenTheNextLineWouldNot
         mixed.push_back(12);
         mixed.push_back(i % 3 == 0 ? 2000 : 700);  // four and two pieces
     }
-    std::vector<std::size_t> longOnes = {5000, 12, 9000, 9000, 30, 4095, 4096, 4097, 1};
+    // 70,000: past what a line may be held for before its first pieces go.
+    std::vector<std::size_t> longOnes = {5000, 12, 9000, 9000, 30, 4095, 4096, 4097, 1, 70000, 12};
     std::vector<std::size_t> nearChunk = Repeat(100, 41);  // 4,100 bytes: 41 lines
     nearChunk.push_back(3000);
     const Case cases[] = {

@@ -30,6 +30,14 @@ system=(
     # Without these the mingw-w64 headers define __attribute__ away, clang's own
     # intrinsics headers' included.
     -D__GNUC__=12 -D__GNUC_MINOR__=2 -D__GNUC_PATCHLEVEL__=0
+    # The mingw compiler's own word on its atomics (every size lock-free on x86), which
+    # the C++ library's <atomic> reads where Visual Studio would use its own <atomic>.
+    -D__GCC_ATOMIC_TEST_AND_SET_TRUEVAL=1
+    -D__GCC_ATOMIC_BOOL_LOCK_FREE=2 -D__GCC_ATOMIC_CHAR_LOCK_FREE=2
+    -D__GCC_ATOMIC_CHAR16_T_LOCK_FREE=2 -D__GCC_ATOMIC_CHAR32_T_LOCK_FREE=2
+    -D__GCC_ATOMIC_WCHAR_T_LOCK_FREE=2 -D__GCC_ATOMIC_SHORT_LOCK_FREE=2
+    -D__GCC_ATOMIC_INT_LOCK_FREE=2 -D__GCC_ATOMIC_LONG_LOCK_FREE=2
+    -D__GCC_ATOMIC_LLONG_LOCK_FREE=2 -D__GCC_ATOMIC_POINTER_LOCK_FREE=2
     -D_X86_=1                        # the SDK's windows.h derives it from _M_IX86
     -D_UCRT                          # Visual Studio's run-time is the Universal CRT
     -DUSE_NO_MINGW_SETJMP_TWO_ARGS   # _setjmp(jmp_buf), as the x86 run-time declares it

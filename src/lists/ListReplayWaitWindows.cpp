@@ -1,6 +1,8 @@
-// The list replay's frame wait in the game: a message sent to a window of each thread
-// that runs a window of the game, which returns when that thread next pumps its
-// messages, and counts as a frame only when the thread ran one.
+// The replay's waits in the game. The wait between two chunks: a message sent to a
+// window of each thread that runs a window of the game, which returns when that thread
+// next pumps its messages, and counts as a frame only when the thread ran one. And,
+// for a console whose break keys come as key records (the module's under Wine), a look
+// for them in its input while the list runs.
 //
 // Which threads: every thread with a visible, unowned top-level window of the process
 // is asked, and the wait ends when the last of them has answered. The game's own
@@ -22,7 +24,7 @@
 //
 // Modal loops: a thread in a loop of its own (a message box, a dialog, a held title
 // bar, a menu) answers every message while its game runs no frame, so its answers
-// count only once the loop has ended. The signals, as Windows, Wine 8 and Wine 10 all
+// count only once the loop has ended. The signals, as Windows and Wine both
 // give them for the thread's own loops:
 // - a message box or dialog owned by the game's window: that window disabled, and an
 //   enabled, visible window of the thread owned by it (the box);
@@ -32,9 +34,7 @@
 //   checked too), and, for the moment before Wine sets it, the thread's visible menu
 //   window (class #32768).
 // A message box with no owner leaves the game's window enabled and is not seen.
-#include "lists/GameFramePace.h"
-
-#include "lists/ListReplayWatch.h"
+#include "lists/ListReplay.h"
 
 #include <windows.h>
 #include <tlhelp32.h>
@@ -264,12 +264,12 @@ static bool WaitForFrameWindow(const LARGE_INTEGER& waitStarted)
     }
 }
 
-void PrepareGameFramePace()
+void PrepareGameMessagePumpWait()
 {
     FindFrameThread();
 }
 
-bool WaitForGameFrame()
+bool WaitForGameMessagePumps()
 {
     LARGE_INTEGER waitStarted;
     QueryPerformanceCounter(&waitStarted);
@@ -302,4 +302,62 @@ bool WaitForGameFrame()
     }
     QueryPerformanceCounter(&lastFrame);
     return !ListReplayStopped();
+}
+
+// --- The break keys typed into the console input ---
+
+static HANDLE breakKeyInput = nullptr;
+// The input is looked at no more often than this: under Wine each look is a round trip
+// to the console host, and the wait checks for a stop many times a frame, while a
+// key a player presses may well wait a few hundredths of a second.
+static const DWORD BreakKeyLookMs = 30;
+static DWORD lastBreakKeyLook = 0;
+
+void WatchConsoleBreakKeys(void* consoleInput)
+{
+    breakKeyInput = static_cast<HANDLE>(consoleInput);
+}
+
+// Ctrl+C as a key (its character 3) or Ctrl+Break (VK_CANCEL), pressed or let go.
+static bool IsBreakKey(const INPUT_RECORD& record)
+{
+    if (record.EventType != KEY_EVENT)
+        return false;
+    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    return key.uChar.UnicodeChar == 3 || key.wVirtualKeyCode == VK_CANCEL;
+}
+
+// A break key waiting in the input stops the list. It is taken out, with everything
+// else put back in order, so the keys typed meanwhile still make the next line and a
+// later list is not stopped by the same key.
+static bool TakeBreakKeys()
+{
+    INPUT_RECORD waiting[128];
+    DWORD count = 0;
+    if (!PeekConsoleInputW(breakKeyInput, waiting, 128, &count) || count == 0)
+        return false;
+    bool found = false;
+    for (DWORD i = 0; i < count && !found; ++i)
+        found = IsBreakKey(waiting[i]) && waiting[i].Event.KeyEvent.bKeyDown;
+    if (!found)
+        return false;
+    if (!ReadConsoleInputW(breakKeyInput, waiting, count, &count))
+        return true;
+    DWORD kept = 0;
+    for (DWORD i = 0; i < count; ++i) {
+        if (!IsBreakKey(waiting[i]))
+            waiting[kept++] = waiting[i];
+    }
+    DWORD written = 0;
+    if (kept != 0)
+        WriteConsoleInputW(breakKeyInput, waiting, kept, &written);
+    return true;
+}
+
+bool TakeTypedBreakKeys()
+{
+    if (breakKeyInput == nullptr || GetTickCount() - lastBreakKeyLook < BreakKeyLookMs)
+        return false;
+    lastBreakKeyLook = GetTickCount();
+    return TakeBreakKeys();
 }

@@ -1,6 +1,6 @@
 // The native tests' twin: POSIX has no mandatory sharing modes, so nothing keeps other
 // programs out while the file is open here; the stamps alone tell a change.
-#include "lists/ListFileOpen.h"
+#include "lists/ListFileBytes.h"
 
 #include <sys/stat.h>
 

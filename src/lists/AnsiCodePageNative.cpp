@@ -3,12 +3,13 @@
 // western Windows), exactly as WideCharToMultiByte without best fit gives it under
 // Wine; the other code pages a test may choose by glibc's iconv, whose tables for them
 // are Microsoft's, and their lead bytes as Windows' code page tables give them.
-#include "lists/AnsiCodePage.h"
-#include "lists/AnsiCodePageLinux.h"
+#include "lists/ListFileText.h"
 
 #include <cstddef>
 #include <iconv.h>
 
+// Characters are converted as glibc's iconv has the code page in use, which for these
+// characters is Windows' own table.
 static unsigned codePageInUse = 1252;
 static iconv_t converter = reinterpret_cast<iconv_t>(-1);
 
@@ -82,12 +83,8 @@ static unsigned CharacterTo1252(unsigned long character, char* bytes)
     return DefaultCharacters(character, bytes);
 }
 
-unsigned CharacterToAnsi(unsigned long character, char* bytes)
+unsigned CharacterBeyondAsciiToAnsi(unsigned long character, char* bytes)
 {
-    if (character < 0x80) {
-        bytes[0] = static_cast<char>(character);
-        return 1;
-    }
     if (converter == reinterpret_cast<iconv_t>(-1))
         return CharacterTo1252(character, bytes);
     char in[4] = {static_cast<char>(character & 0xFF), static_cast<char>((character >> 8) & 0xFF),

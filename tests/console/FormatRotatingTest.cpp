@@ -1,5 +1,5 @@
 // The four rotating buffers of FormatRotating.
-#include "lists/FormatRotating.h"
+#include "console/ConsoleTexts.h"
 
 #include <gtest/gtest.h>
 

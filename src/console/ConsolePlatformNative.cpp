@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
-// Natively the loop runs on the streams it is given; there is no console to open.
-void OpenWorkerConsole()
+// Natively the loop runs on the standard streams; there is no console to bind.
+void BindConsoleStreams()
 {
 }
 

@@ -1,20 +1,25 @@
-// Gives the module a console and streams of its own on it, and leaves the game's
-// standard handles and its run-time's standard streams as the game had them. A console
-// the game has is the module's too, save a Unix terminal's in a windowed game.
-#include "attach/ConsoleBinding.h"
-#include "lists/ListReplayWatch.h"
-#include "lists/ListStopFlag.h"
+// The console loop's platform needs on Windows. The module gets a console and streams
+// of its own on it, and leaves the game's standard handles and its run-time's standard
+// streams as the game had them; a console the game has is the module's too, save a
+// Unix terminal's in a windowed game. Typed lines are read as the console's UTF-16 text
+// and handed on in the system's ANSI code page, the one the game's text is in. The
+// console window's close command is taken away, as closing it would end the game.
+#include "console/ConsolePlatform.h"
+#include "lists/ListFileText.h"
+#include "lists/ListReplay.h"
+#include "shared/GameProcess.h"
 
 #include <windows.h>
 
 #include <fcntl.h>
 #include <io.h>
+#include <string>
 
 // Ctrl+C and Ctrl+Break in our console would otherwise end the whole game. They stop
 // a list being replayed (on this handler's own thread: the replay sees it at its next
 // frame wait); at the prompt they do nothing. Under Wine the module's console has no
 // processed input and they arrive as keys instead (see KeepBreakKeysAsKeys).
-static BOOL WINAPI SwallowBreakKeys(DWORD event)
+static BOOL WINAPI StopListOnBreakKeys(DWORD event)
 {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
         return FALSE;
@@ -24,16 +29,6 @@ static BOOL WINAPI SwallowBreakKeys(DWORD event)
 
 static const DWORD StandardHandleIds[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE,
                                            STD_ERROR_HANDLE};
-
-static bool MainImageIsWindowed()
-{
-    const unsigned char* image = reinterpret_cast<const unsigned char*>(GetModuleHandleW(nullptr));
-    if (image == nullptr)
-        return false;
-    const IMAGE_DOS_HEADER* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
-    const IMAGE_NT_HEADERS* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
-    return nt->OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_GUI;
-}
 
 static void ProtectFromClose(const HANDLE* handles, int count, bool protect)
 {
@@ -48,13 +43,6 @@ static HANDLE OpenConsoleDevice(const wchar_t* name)
 {
     return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                        nullptr, OPEN_EXISTING, 0, nullptr);
-}
-
-// Wine's ntdll exports its version; the system's own has no such export.
-static bool RunsUnderWine()
-{
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
 // A console that is a Unix terminal's: Wine's console host runs it in its terminal mode,
@@ -80,8 +68,8 @@ static bool IsUnixTerminalConsole()
 // thread of every process on the console: Wine's signal to end a thread, so the game's
 // main thread ends and no handler runs. Without processed input both keys are key
 // records: Ctrl+Break (VK_CANCEL) is passed over by the line editing, Ctrl+C ends the
-// line being read (ConsoleLineInput.cpp), and during a replay the stop flag finds
-// either in the input (ListStopFlagWindows.cpp). Wine's line editing works the same
+// line being read (ReadConsoleLine), and during a replay the stop flag finds
+// either in the input (ListReplayWaitWindows.cpp). Wine's line editing works the same
 // without it (keys, history, Backspace), while Windows' would hand Backspace over as
 // a character; and Windows calls the handler for both keys, so there processed input
 // stays on. A console game's own console is the game's to set.
@@ -165,7 +153,13 @@ static void BindPrivateStandardStream(std::FILE* own, std::FILE* standard)
 }
 #endif
 
-void OpenConsoleWindow(const char* title, std::FILE** input, std::FILE** output)
+static std::FILE* consoleInput = nullptr;
+static std::FILE* consoleOutput = nullptr;
+
+// On the worker, not in the entry point: opening a console starts the console host
+// process and waits for its window, all of which would run under the loader lock and
+// stall the game.
+void BindConsoleStreams()
 {
     HANDLE gameHandles[3];
     for (int i = 0; i < 3; ++i)
@@ -173,7 +167,7 @@ void OpenConsoleWindow(const char* title, std::FILE** input, std::FILE** output)
 
     // Fails if the process has a console already: a console game's, used as it is
     // (its standard handles, pipes and files included), or a terminal's.
-    const bool windowedGame = MainImageIsWindowed();
+    const bool windowedGame = !MainImageIsConsoleProgram();
     bool ownConsole = AllocConsole() != 0;
     if (!ownConsole && LeaveTerminalConsole(gameHandles, windowedGame))
         ownConsole = AllocConsole() != 0;
@@ -183,18 +177,137 @@ void OpenConsoleWindow(const char* title, std::FILE** input, std::FILE** output)
         for (int i = 0; i < 3; ++i)
             SetStdHandle(StandardHandleIds[i], gameHandles[i]);
     }
-    SetConsoleTitleA(title);
-    SetConsoleCtrlHandler(SwallowBreakKeys, TRUE);
+    SetConsoleTitleA("Corvel's Console");
+    SetConsoleCtrlHandler(StopListOnBreakKeys, TRUE);
 
     const bool shareGameHandles = !ownConsole && !windowedGame;
     const HANDLE inputHandle = OwnStreamHandle(gameHandles[0], shareGameHandles, L"CONIN$");
     if (!shareGameHandles)
         KeepBreakKeysAsKeys(inputHandle);
-    *input = ModuleStream(inputHandle, _O_RDONLY, "r");
-    *output = ModuleStream(OwnStreamHandle(gameHandles[1], shareGameHandles, L"CONOUT$"), 0, "w");
+    consoleInput = ModuleStream(inputHandle, _O_RDONLY, "r");
+    consoleOutput = ModuleStream(OwnStreamHandle(gameHandles[1], shareGameHandles, L"CONOUT$"), 0, "w");
 #if defined(_MSC_VER) && !defined(_DLL)
-    BindPrivateStandardStream(*input, stdin);
-    BindPrivateStandardStream(*output, stdout);
-    BindPrivateStandardStream(*output, stderr);
+    BindPrivateStandardStream(consoleInput, stdin);
+    BindPrivateStandardStream(consoleOutput, stdout);
+    BindPrivateStandardStream(consoleOutput, stderr);
 #endif
+}
+
+// Without a stream of its own the loop gets the null device, never the standard
+// streams: in a game that shares the run-time those are the game's.
+std::FILE* ConsoleInputStream()
+{
+    if (consoleInput == nullptr)
+        consoleInput = std::fopen("NUL", "r");
+    return consoleInput;
+}
+
+std::FILE* ConsoleOutputStream()
+{
+    if (consoleOutput == nullptr)
+        consoleOutput = std::fopen("NUL", "w");
+    return consoleOutput;
+}
+
+// Only a descriptor known to be open is asked for its handle: the Visual Studio
+// run-time ends the process on a call with one that is not.
+static HANDLE StreamHandle(std::FILE* stream)
+{
+    const int descriptor = stream != nullptr ? _fileno(stream) : -1;
+    return descriptor >= 0 ? reinterpret_cast<HANDLE>(_get_osfhandle(descriptor))
+                           : INVALID_HANDLE_VALUE;
+}
+
+bool InputIsInteractiveConsole(std::FILE* stream)
+{
+    DWORD mode;
+    const HANDLE handle = StreamHandle(stream);
+    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+// The run-time's byte reads of a console come in the console's input code page (the
+// OEM one, 437 in a western system: é as 82, € lost), so the line is read as UTF-16
+// and converted here, character by character by the same rule as a Unicode list file,
+// so that a text reaches the game the same way typed or listed.
+static void AppendInAnsiCodePage(const std::wstring& text, std::string* line)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const long next = i + 1 < text.size() ? static_cast<long>(text[i + 1]) : -1;
+        unsigned used = 1;
+        const unsigned long character = DecodeUtf16Units(text[i], next, &used);
+        i += used;
+        char bytes[AnsiCharacterMaxBytes];
+        line->append(bytes, CharacterToAnsi(character, bytes));
+    }
+}
+
+// The read ended at a Ctrl+C leaves the cursor after the dropped text: the next line
+// starts below it, so what is typed next is not seen glued to it.
+static void EndDroppedLine()
+{
+    const HANDLE screen = OpenConsoleDevice(L"CONOUT$");
+    if (screen == INVALID_HANDLE_VALUE)
+        return;
+    DWORD written = 0;
+    WriteConsoleW(screen, L"\r\n", 2, &written, nullptr);
+    CloseHandle(screen);
+}
+
+// The console edits the line (keys, history) and gives it back with its CR LF once
+// Enter is pressed, in as many reads as its length needs. False with nothing read for
+// the end-of-input key (Ctrl+Z at the start of the line: what the run-time would take
+// for the end of the input) and when a read gives nothing, as Ctrl+C makes it; text
+// typed before a Ctrl+Z is a line, and the rest of it is dropped. In a console without
+// processed input (the module's under Wine) Ctrl+C is a character: the read is asked
+// to end at it, and the line is dropped, as Windows drops it.
+bool ReadConsoleLine(std::FILE* input, std::string* line)
+{
+    line->clear();
+    const HANDLE console = StreamHandle(input);
+    std::wstring text;
+    wchar_t piece[256];
+    for (;;) {
+        DWORD got = 0;
+        CONSOLE_READCONSOLE_CONTROL endAtCtrlC = {sizeof endAtCtrlC, 0, 1u << 3, 0};
+        if (!ReadConsoleW(console, piece, 256, &got, &endAtCtrlC) || got == 0)
+            return false;
+        text.append(piece, got);
+        if (text.find(L'\x03') != std::wstring::npos) {
+            EndDroppedLine();
+            return false;
+        }
+        if (text.back() == L'\n')
+            break;
+    }
+    const std::size_t end = text.find_first_of(L"\x1A\r\n");
+    const bool endKey = text[end] == L'\x1A';
+    text.resize(end);
+    AppendInAnsiCodePage(text, line);
+    return !endKey || !line->empty();
+}
+
+// Closing a console ends every process attached to it, the game among them, and no
+// control handler can save it: the system ends the process once the handler returns.
+// So the close command goes: without SC_CLOSE in its system menu, the window's close
+// button and Alt+F4 do nothing, and the player minimises it instead. True only when the
+// menu is seen without the command afterwards: under Wine the window belongs to the
+// console host's process, whose system menu cannot be reached from here, and a console
+// drawn by a terminal program has a hidden stand-in window whose menu closes nothing.
+//
+// Under Wine nothing from the game's side keeps the window: Wine's console host
+// destroys it on the window manager's close and exits, and Wine then ends every process
+// attached to that console. GetSystemMenu of the host's window returns null here;
+// another process's window class cannot be changed; FreeConsole ends the console at
+// once and leaves no handle that still reads it; a disabled window (EnableWindow) does
+// ignore the close, but once the player has switched away it takes no keys again.
+bool DisableConsoleClose()
+{
+    const HWND window = GetConsoleWindow();
+    if (window == nullptr || !IsWindowVisible(window))
+        return false;
+    const HMENU menu = GetSystemMenu(window, FALSE);
+    if (menu == nullptr)
+        return false;
+    DeleteMenu(menu, SC_CLOSE, MF_BYCOMMAND);
+    return GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) == static_cast<UINT>(-1);
 }

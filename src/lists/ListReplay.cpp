@@ -1,0 +1,183 @@
+// A list's replay: its chunks, the waits for the game between them, the player's stop
+// and the notice of a long wait.
+#include "lists/ListReplay.h"
+
+#include "console/ConsoleTexts.h"
+#include "host/CommandEntry.h"
+#include "lists/ListFileText.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstring>
+
+// Raised on any thread (the console's control handler has one of its own), seen on the
+// worker's.
+static std::atomic<bool> stopAsked{false};
+
+// Five seconds: longer than a frame of any running game and than a short video
+// restart; the time after which Windows itself calls a window not responding.
+static const unsigned long SilentGameNoticeMs = 5000;
+static bool noticeGiven = false;
+
+void StopListReplay()
+{
+    stopAsked.store(true);
+}
+
+void BeginListReplay()
+{
+    stopAsked.store(false);
+    noticeGiven = false;
+    PrepareGameMessagePumpWait();
+}
+
+bool ListReplayStopped()
+{
+    if (TakeTypedBreakKeys())
+        stopAsked.store(true);
+    return stopAsked.load();
+}
+
+// A list replay waits for the game for as long as the game runs no frames (a map load,
+// a video restart, a hang, a modal loop of the game's), since what it would send
+// meanwhile is lost: so the player is told when the wait gets long, and can stop the
+// list with Ctrl+C. A wait is polled from its start, so a time below the limit means a
+// new wait: the notice may be given again if that one gets long too.
+bool KeepWaitingForGame(unsigned long silentMs)
+{
+    if (silentMs < SilentGameNoticeMs) {
+        noticeGiven = false;
+    } else if (!noticeGiven && !ListReplayStopped()) {
+        noticeGiven = true;
+        PrintWaitingForGame();
+    }
+    return !ListReplayStopped();
+}
+
+// An engine's command entry only appends the text to a command buffer of fixed size,
+// which its main loop runs once a frame, and drops whatever does not fit; sent in one
+// burst, a long list would lose its tail while the console reports it done. So a list
+// is sent in chunks of at most ListBytesPerFrame, with a wait for the game's message
+// pumps (WaitForGameMessagePumps) between two chunks. The smallest buffer assumed is
+// the lineage's classic 16 KiB. Since the text sent just before a frame's wait and the text sent just
+// after it can both still be in the buffer when the frame runs it, two chunks may meet
+// there: 4 KiB leaves half the buffer for the game's own commands (its configs, binds
+// and server texts). Each text is counted with one byte more, for the separator an
+// engine keeps between two commands. The count runs on from one list to the next, so
+// lists replayed back to back are paced as one. A list of 1,000 short lines (about 15
+// KB) is four chunks: a few frames.
+//
+// A chunk ends only at the end of a line: an engine joins the pieces of a line that
+// reach its buffer before a frame runs it, and runs a line's start alone if the frame
+// comes first, so a wait between two pieces would make one command two. The pieces
+// of a line are held until its end has been read; then the line goes at once if it
+// fits in what is left of the chunk, and after the wait, at the start of a chunk, if
+// not, with no wait inside it, so a line longer than a chunk is a chunk of its own.
+// Held whole, a line is never sent in part when the rest of it cannot be read (a read
+// error, or a streamed file that changed): no engine command is ever a line's start.
+static const std::size_t ListBytesPerFrame = 4096;
+static std::size_t bytesSinceFrame = 0;
+
+// A line is held up to 64 KiB, four times the command buffer of the lineage's engines:
+// one longer could never run whole in such a game anyway. Its pieces go once that much
+// is held, and the rest of it as it is read.
+static const std::size_t HeldLineLimit = 64 * 1024;
+
+// The pieces of the current line not sent yet, each with its NUL; as a piece counts
+// one byte more, their size is their count too. Room for one more piece past the limit.
+static char heldPieces[HeldLineLimit + 512];
+static std::size_t heldBytes = 0;
+// The current line is longer than the limit and its start has gone: the rest goes at once.
+static bool lineOpen = false;
+
+static void SendHeldPieces()
+{
+    for (std::size_t at = 0; at < heldBytes; at += std::strlen(heldPieces + at) + 1)
+        SubmitCommandText(heldPieces + at);
+    bytesSinceFrame += heldBytes;
+    heldBytes = 0;
+}
+
+// False when the player stopped the list at a frame wait: the held pieces, the
+// line's first, are then not sent. *lineEnded tells that the piece ended its line.
+static bool SubmitListPiece(const char* piece, bool* lineEnded)
+{
+    const std::size_t length = std::strlen(piece);
+    *lineEnded = length > 0 && piece[length - 1] == '\n';
+    if (lineOpen) {
+        SubmitCommandText(piece);
+        bytesSinceFrame += length + 1;
+    } else {
+        std::memcpy(heldPieces + heldBytes, piece, length + 1);
+        heldBytes += length + 1;
+        const bool overLimit = heldBytes > HeldLineLimit;
+        if (*lineEnded || overLimit) {
+            if (bytesSinceFrame > 0 && bytesSinceFrame + heldBytes > ListBytesPerFrame) {
+                if (!WaitForGameMessagePumps()) {
+                    heldBytes = 0;
+                    return false;
+                }
+                bytesSinceFrame = 0;
+            }
+            SendHeldPieces();
+            lineOpen = overLimit;
+        }
+    }
+    if (*lineEnded)
+        lineOpen = false;
+    return true;
+}
+
+// A last line without a line feed: sent once the file has ended, and dropped when
+// the file could not be read to its end (the line's rest was never read). True when
+// a line was sent.
+static bool EndListLine(bool fileEnded)
+{
+    const bool pending = lineOpen || heldBytes > 0;
+    if (fileEnded)
+        SendHeldPieces();
+    heldBytes = 0;
+    lineOpen = false;
+    return fileEnded && pending;
+}
+
+// The stop flag is lowered before the file is read, and the read looks at it, so a
+// Ctrl+C pressed while a large file is read still stops the list.
+void LoadCommandList(const char* path)
+{
+    BeginListReplay();
+    ListFileReader reader;
+    if (!OpenListFile(&reader, path))
+        return;
+    if (!CommandTextReachesGame()) {
+        CloseListFile(&reader);
+        PrintListNotSent(path);
+        return;
+    }
+    bool readAsUtf8 = false;
+    if (ListFileEncodingChosen(&reader, &readAsUtf8))
+        PrintListEncodingChosen(path, readAsUtf8);
+
+    char line[512];
+    unsigned long linesSent = 0;
+    bool stopped = false;
+    bool lineEnded = false;
+    while (!stopped && ReadListPiece(&reader, line, sizeof line)) {
+        stopped = !SubmitListPiece(line, &lineEnded);
+        if (!stopped && lineEnded)
+            ++linesSent;
+    }
+    stopped = stopped || ListFileReadStopped(&reader);
+    // A read error or a changed file is no end of the file: what followed was never
+    // sent, nor the start of the line it came in.
+    const bool whole = ListFileReadWhole(&reader);
+    if (EndListLine(!stopped && whole))
+        ++linesSent;
+    CloseListFile(&reader);
+    if (stopped)
+        PrintListStopped(path, linesSent);
+    else if (!whole)
+        PrintListNotReadWhole(path);
+    else
+        PrintListFinished(path);
+}

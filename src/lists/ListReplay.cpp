@@ -59,10 +59,10 @@ bool KeepWaitingForGame(unsigned long silentMs)
 // burst, a long list would lose its tail while the console reports it done. So a list
 // is sent in chunks of at most ListBytesPerFrame, with a wait for the game's message
 // pumps (WaitForGameMessagePumps) between two chunks. The smallest buffer assumed is
-// the lineage's classic 16 KiB. Since the text sent just before a frame's wait and the text sent just
-// after it can both still be in the buffer when the frame runs it, two chunks may meet
-// there: 4 KiB leaves half the buffer for the game's own commands (its configs, binds
-// and server texts). Each text is counted with one byte more, for the separator an
+// the lineage's classic 16 KiB. Since the text sent just before a frame's wait and the
+// text sent just after it can both still be in the buffer when the frame runs it, two
+// chunks may meet there: 4 KiB leaves half the buffer for the game's own commands (its
+// configs, binds and server texts). Each text is counted with one byte more, for the separator an
 // engine keeps between two commands. The count runs on from one list to the next, so
 // lists replayed back to back are paced as one. A list of 1,000 short lines (about 15
 // KB) is four chunks: a few frames.

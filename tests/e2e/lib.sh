@@ -28,6 +28,9 @@ export WINEDEBUG=-all
 # No Mono or Gecko prompts in a fresh prefix, and no menu entries or file associations
 # written into the home folder.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# Caches that Wine's libraries keep for the user go into the test's folder: Direct3D
+# through Mesa writes its shader cache there, and would write into the home folder.
+export XDG_CACHE_HOME="$E2E_TMP/cache"
 GAME_DIR="$E2E_TMP/game"
 mkdir -p "$GAME_DIR"
 cd "$GAME_DIR"

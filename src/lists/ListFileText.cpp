@@ -48,19 +48,34 @@ static const long NoCharacter = -1;
 static const long ReplacementCharacter = 0xFFFD;
 static const long CtrlZ = 0x1A;
 
+// Every trail byte of Windows' double-byte code pages is at least 0x40; a lead byte
+// before a lower byte (a line end, a Ctrl+Z, a digit) is a broken character, and the
+// byte after it stands alone.
+static const long LowestTrailByte = 0x40;
+
+// Fills the table of the ANSI code page's lead bytes; none where doubleByte is false.
+static void NoteLeadBytes(bool leadBytes[256], bool doubleByte)
+{
+    for (unsigned byte = 0; byte < 256; ++byte)
+        leadBytes[byte] = doubleByte && IsAnsiLeadByte(static_cast<unsigned char>(byte));
+}
+
 // --- UTF-16 ---
 
-bool IsHighSurrogate(unsigned long unit)
+// The first unit of a surrogate pair (D800 to DBFF).
+static bool IsHighSurrogate(unsigned long unit)
 {
     return unit >= 0xD800 && unit <= 0xDBFF;
 }
 
-bool IsLowSurrogate(unsigned long unit)
+// The second unit of a surrogate pair (DC00 to DFFF).
+static bool IsLowSurrogate(unsigned long unit)
 {
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-unsigned long CharacterFromSurrogates(unsigned long high, unsigned long low)
+// The character a high and a low surrogate stand for together.
+static unsigned long CharacterFromSurrogates(unsigned long high, unsigned long low)
 {
     return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
 }
@@ -188,11 +203,11 @@ struct EncodingScan {
     bool ansiValid;       // every lead byte so far had a trail byte after it
 };
 
-// As the 8-bit reading below takes a double-byte character: a lead byte, then
-// a trail byte of 0x40 or above (and none of the bytes no code page uses as one).
+// A trail byte as ANSI text would have one: the 8-bit reading's (LowestTrailByte or
+// above), and none of the bytes that no code page uses as one.
 static bool IsTrailByte(int byte)
 {
-    return byte >= 0x40 && byte != 0x7F && byte != 0xFF;
+    return byte >= LowestTrailByte && byte != 0x7F && byte != 0xFF;
 }
 
 // Reads the rest of the file. Only the text before a Ctrl+Z counts: the 8-bit reading
@@ -243,8 +258,7 @@ ListFileEncoding ReadListFileEncoding(ListFileBytes* bytes, bool* eitherWay)
     SeekListFileBytes(bytes, 0);
     EncodingScan scan = {};
     const bool doubleByte = AnsiCodePageIsDoubleByte();
-    for (unsigned byte = 0; byte < 256; ++byte)
-        scan.leadBytes[byte] = doubleByte && IsAnsiLeadByte(static_cast<unsigned char>(byte));
+    NoteLeadBytes(scan.leadBytes, doubleByte);
     scan.ansiValid = true;
     const bool utf8 = ScanUtf8(bytes, &scan) && scan.beyondAscii;
     SeekListFileBytes(bytes, 0);
@@ -253,11 +267,6 @@ ListFileEncoding ReadListFileEncoding(ListFileBytes* bytes, bool* eitherWay)
 }
 
 // --- A list file read as pieces of command text ---
-
-// Every trail byte of Windows' double-byte code pages is at least 0x40; a lead byte
-// before a lower byte (a line end, a Ctrl+Z, a digit) is a broken character, and the
-// byte after it stands alone.
-static const long LowestTrailByte = 0x40;
 
 void StartListFileText(ListFileText* text, ListFileBytes* bytes, ListFileEncoding encoding)
 {
@@ -270,9 +279,7 @@ void StartListFileText(ListFileText* text, ListFileBytes* bytes, ListFileEncodin
     text->heldTextCharacter = NoCharacter;
     text->ended = false;
     text->pendingCount = 0;
-    const bool doubleByte = encoding == EightBitText && AnsiCodePageIsDoubleByte();
-    for (unsigned byte = 0; byte < 256; ++byte)
-        text->leadBytes[byte] = doubleByte && IsAnsiLeadByte(static_cast<unsigned char>(byte));
+    NoteLeadBytes(text->leadBytes, encoding == EightBitText && AnsiCodePageIsDoubleByte());
 }
 
 static int ReadByte(ListFileText* text)

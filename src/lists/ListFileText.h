@@ -10,15 +10,6 @@
 
 // --- UTF-16 ---
 
-// True for the first unit of a surrogate pair (D800 to DBFF).
-bool IsHighSurrogate(unsigned long unit);
-
-// True for the second unit of a surrogate pair (DC00 to DFFF).
-bool IsLowSurrogate(unsigned long unit);
-
-// The character a high and a low surrogate stand for together.
-unsigned long CharacterFromSurrogates(unsigned long high, unsigned long low);
-
 // The character that begins with the unit first, next being the unit after it (or -1
 // when there is none); *unitsUsed says whether next was part of it (2) or not (1). A
 // surrogate without its partner is U+FFFD.

@@ -45,13 +45,14 @@ bool ListReplayStopped()
 // new wait: the notice may be given again if that one gets long too.
 bool KeepWaitingForGame(unsigned long silentMs)
 {
+    const bool stopped = ListReplayStopped();
     if (silentMs < SilentGameNoticeMs) {
         noticeGiven = false;
-    } else if (!noticeGiven && !ListReplayStopped()) {
+    } else if (!noticeGiven && !stopped) {
         noticeGiven = true;
         PrintWaitingForGame();
     }
-    return !ListReplayStopped();
+    return !stopped;
 }
 
 // An engine's command entry only appends the text to a command buffer of fixed size,
@@ -62,10 +63,10 @@ bool KeepWaitingForGame(unsigned long silentMs)
 // the lineage's classic 16 KiB. Since the text sent just before a frame's wait and the
 // text sent just after it can both still be in the buffer when the frame runs it, two
 // chunks may meet there: 4 KiB leaves half the buffer for the game's own commands (its
-// configs, binds and server texts). Each text is counted with one byte more, for the separator an
-// engine keeps between two commands. The count runs on from one list to the next, so
-// lists replayed back to back are paced as one. A list of 1,000 short lines (about 15
-// KB) is four chunks: a few frames.
+// configs, binds and server texts). Each text is counted with one byte more, for the
+// separator an engine keeps between two commands. The count runs on from one list to
+// the next, so lists replayed back to back are paced as one. A list of 1,000 short
+// lines (about 15 KB) is four chunks: a few frames.
 //
 // A chunk ends only at the end of a line: an engine joins the pieces of a line that
 // reach its buffer before a frame runs it, and runs a line's start alone if the frame

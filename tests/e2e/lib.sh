@@ -210,11 +210,7 @@ stop_xvfb() {
 # wait_for_game_log REGEX [LOG]: up to 60 s for a whole line of the game's log.
 wait_for_game_log() {
     local log=${2:-game.log}
-    for _ in $(seq 600); do
-        grep -qx "$1" "$log" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    fail "timed out waiting for \"$1\" in $log"
+    wait_until 600 grep -qx "$1" "$log" || fail "timed out waiting for \"$1\" in $log"
 }
 
 # The game's Windows process id, from its "ready" line.
@@ -376,12 +372,18 @@ quit_game() {
     grep -qx 'exit quit cpu_ms=[0-9]*' game.log || fail "the game did not end by quit"
 }
 
+# longest_frame_gap: the game's longest time without a frame, in ms, as its log
+# (game.log) gives it at the game's end; empty when it logged none.
+longest_frame_gap() {
+    sed -n 's/^longest frame gap ms=\([0-9]*\)$/\1/p' game.log | head -n 1
+}
+
 # The figures of one injection, for the test log: the loader's remote load time and
 # the game's longest frame gap (how long its window went unanswered).
 report_attach_time() {
     local load gap
     load=$(sed -n 's/.* in \([0-9]*\) ms$/\1/p' loader.out | head -n 1)
-    gap=$(sed -n 's/^longest frame gap ms=\([0-9]*\)$/\1/p' game.log | head -n 1)
+    gap=$(longest_frame_gap)
     echo "attach time ($1): remote load ${load:-?} ms, longest frame gap ${gap:-?} ms"
     grep '^slow frame ' game.log || true
 }

@@ -44,7 +44,7 @@ for attempt in 1 2; do
     run_game '!load1\n' --command-buffer 16384 --frame-ms 16 --ran-to ran.txt --exit-after-ms 120000 ||
         fail "the console game did not end by the list's quit"
     grep -q '^overflow ' game.log || break
-    gap=$(sed -n 's/^longest frame gap ms=\([0-9]*\)$/\1/p' game.log | head -n 1)
+    gap=$(longest_frame_gap)
     [ "$attempt" == 1 ] && [ "${gap:-0}" -gt 200 ] ||
         fail "the console game's command buffer overflowed (its longest frame gap: ${gap:-?} ms)"
     echo "the console game ran no frame for $gap ms and its buffer overflowed: once more"

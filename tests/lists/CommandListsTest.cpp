@@ -28,6 +28,14 @@ protected:
         const std::size_t at = printed.rfind(last);
         return at == std::string::npos ? printed : printed.substr(at + last.size());
     }
+
+#ifndef _WIN32
+    // "!load6" of the content, written as CustomDvars6.txt, with the change made by
+    // another program at the replay's first frame wait: what the console printed after
+    // its banner. The file's time is set an hour back first, as a file saved earlier has
+    // it, so that the change is seen however coarse the file system's clock.
+    std::string ReplayChangedAtFirstFrame(const std::string& content, void (*change)());
+#endif
 };
 
 TEST_F(CommandListsTest, EachPieceOfTheFileReachesTheEntryExactlyAsRead)
@@ -209,10 +217,21 @@ void RewriteLastLineMidReplay()
     WriteInPlace("X", size - 1);
 }
 
+std::string CommandListsTest::ReplayChangedAtFirstFrame(const std::string& content, void (*change)())
+{
+    entryCalls.clear();
+    WriteFile("CustomDvars6.txt", content);
+    std::filesystem::last_write_time(
+        "CustomDvars6.txt", std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    changeAtFrame = change;
+    SetNativeGameFrame(ChangeOnce);
+    const std::string printed = AfterBanner(RunConsole("!load6\n"));
+    SetNativeGameFrame(nullptr);
+    return printed;
+}
+
 // A file too large to read whole, changed by another program while it replays: the
 // game gets whole lines of the file as it was, in order, then nothing; no "Finished".
-// The file's time is set an hour back first, as a file saved earlier has it, so that
-// the change is seen however coarse the file system's clock.
 TEST_F(CommandListsTest, AStreamedFileChangedMidReplaySendsNoFragmentAndNoFinished)
 {
     std::string content;
@@ -232,21 +251,13 @@ TEST_F(CommandListsTest, AStreamedFileChangedMidReplaySendsNoFragmentAndNoFinish
         {"grown", GrowMidReplay},
         {"its unended last line rewritten", RewriteLastLineMidReplay},
     };
-    SetNativeGameFrame(ChangeOnce);
     for (const Case& c : cases) {
-        entryCalls.clear();
-        WriteFile("CustomDvars6.txt", content);
-        std::filesystem::last_write_time(
-            "CustomDvars6.txt", std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
-        changeAtFrame = c.change;
-        const std::string printed = AfterBanner(RunConsole("!load6\n"));
-        EXPECT_EQ(printed, "Loading Custom Dvar 6 List!\nCould not read all of CustomDvars6.txt!\n")
+        EXPECT_EQ(ReplayChangedAtFirstFrame(content, c.change), "Loading Custom Dvar 6 List!\nCould not read all of CustomDvars6.txt!\n")
             << c.name;
         EXPECT_LT(entryCalls.size(), lines.size()) << c.name;
         for (std::size_t i = 0; i < entryCalls.size() && i < lines.size(); ++i)
             ASSERT_EQ(entryCalls[i].text, lines[i]) << c.name << ", text " << i;
     }
-    SetNativeGameFrame(nullptr);
 }
 
 // Lines longer than a piece of command text (511 bytes), some longer than a frame's
@@ -256,20 +267,13 @@ TEST_F(CommandListsTest, AStreamedFileChangedMidReplaySendsNoFragmentAndNoFinish
 TEST_F(CommandListsTest, AStreamedFileChangedMidReplaySendsNoPieceOfAnUnfinishedLine)
 {
     const std::size_t lineLengths[] = {700, 2000, 5000, 9000};
-    SetNativeGameFrame(ChangeOnce);
     for (std::size_t length : lineLengths) {
         std::string content;
         while (content.size() <= ListFileWholeLimit + 100) {
             const std::string start = "sv_line " + std::to_string(content.size()) + " ";
             content += start + std::string(length - start.size() - 1, 'v') + "\n";
         }
-        entryCalls.clear();
-        WriteFile("CustomDvars6.txt", content);
-        std::filesystem::last_write_time(
-            "CustomDvars6.txt", std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
-        changeAtFrame = ShortenMidReplay;
-        const std::string printed = AfterBanner(RunConsole("!load6\n"));
-        EXPECT_EQ(printed, "Loading Custom Dvar 6 List!\nCould not read all of CustomDvars6.txt!\n")
+        EXPECT_EQ(ReplayChangedAtFirstFrame(content, ShortenMidReplay), "Loading Custom Dvar 6 List!\nCould not read all of CustomDvars6.txt!\n")
             << length;
         std::string sent;
         for (const auto& call : entryCalls)
@@ -280,7 +284,6 @@ TEST_F(CommandListsTest, AStreamedFileChangedMidReplaySendsNoPieceOfAnUnfinished
             << length << "-byte lines: the game got " << sent.size() % length
             << " bytes of a line that was never read to its end";
     }
-    SetNativeGameFrame(nullptr);
 }
 #endif
 

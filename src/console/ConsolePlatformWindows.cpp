@@ -82,6 +82,19 @@ static void KeepBreakKeysAsKeys(HANDLE input)
     WatchConsoleBreakKeys(input);
 }
 
+// Wine's console host takes a Unix terminal into raw mode only once the console's input
+// is first asked for. Until then the terminal edits and echoes what is typed itself, so
+// a line typed as soon as the banner shows would be seen twice, its Enter a line feed.
+// A look at the input, which takes nothing from it, has the host take the terminal
+// before anything is shown.
+static void TakeTerminalInputNow(HANDLE input)
+{
+    INPUT_RECORD record;
+    DWORD count = 0;
+    if (input != INVALID_HANDLE_VALUE && IsUnixTerminalConsole())
+        PeekConsoleInputW(input, &record, 1, &count);
+}
+
 // A windowed game never inherits a console on Windows: one it has, it made itself (under
 // Windows Terminal its window is never visible), and it is used as it is. Wine 8 attaches
 // a windowed game started from a terminal to that terminal (Wine 10 gives it no console,
@@ -184,6 +197,7 @@ void BindConsoleStreams()
     const HANDLE inputHandle = OwnStreamHandle(gameHandles[0], shareGameHandles, L"CONIN$");
     if (!shareGameHandles)
         KeepBreakKeysAsKeys(inputHandle);
+    TakeTerminalInputNow(inputHandle);
     consoleInput = ModuleStream(inputHandle, _O_RDONLY, "r");
     consoleOutput = ModuleStream(OwnStreamHandle(gameHandles[1], shareGameHandles, L"CONOUT$"), 0, "w");
 #if defined(_MSC_VER) && !defined(_DLL)
@@ -241,9 +255,10 @@ static void AppendInAnsiCodePage(const std::wstring& text, std::string* line)
     }
 }
 
-// The read ended at a Ctrl+C leaves the cursor after the dropped text: the next line
-// starts below it, so what is typed next is not seen glued to it.
-static void EndDroppedLine()
+// The read ended at a Ctrl+C, or at a line feed that the console did not echo, leaves
+// the cursor after the text: the next line starts below it, so what is shown next is
+// not glued to it.
+static void EndLineOnScreen()
 {
     const HANDLE screen = OpenConsoleDevice(L"CONOUT$");
     if (screen == INVALID_HANDLE_VALUE)
@@ -253,13 +268,19 @@ static void EndDroppedLine()
     CloseHandle(screen);
 }
 
+// The characters that end a read besides Enter: Ctrl+C, and a line feed. A Unix
+// terminal gives the lines typed before Wine's console host took it with a line feed
+// alone for each Enter, which the line editing would otherwise drop, gluing the lines.
+static const unsigned long ReadEndingCharacters = (1ul << 3) | (1ul << 10);
+
 // The console edits the line (keys, history) and gives it back with its CR LF once
-// Enter is pressed, in as many reads as its length needs. False with nothing read for
-// the end-of-input key (Ctrl+Z at the start of the line: what the run-time would take
-// for the end of the input) and when a read gives nothing, as Ctrl+C makes it; text
-// typed before a Ctrl+Z is a line, and the rest of it is dropped. In a console without
-// processed input (the module's under Wine) Ctrl+C is a character: the read is asked
-// to end at it, and the line is dropped, as Windows drops it.
+// Enter is pressed, in as many reads as its length needs; a line feed alone ends a line
+// too. False with nothing read for the end-of-input key (Ctrl+Z at the start of the
+// line: what the run-time would take for the end of the input) and when a read gives
+// nothing, as Ctrl+C makes it; text typed before a Ctrl+Z is a line, and the rest of it
+// is dropped. In a console without processed input (the module's under Wine) Ctrl+C is
+// a character: the read is asked to end at it, and the line is dropped, as Windows
+// drops it.
 bool ReadConsoleLine(std::FILE* input, std::string* line)
 {
     line->clear();
@@ -268,17 +289,19 @@ bool ReadConsoleLine(std::FILE* input, std::string* line)
     wchar_t piece[256];
     for (;;) {
         DWORD got = 0;
-        CONSOLE_READCONSOLE_CONTROL endAtCtrlC = {sizeof endAtCtrlC, 0, 1u << 3, 0};
-        if (!ReadConsoleW(console, piece, 256, &got, &endAtCtrlC) || got == 0)
+        CONSOLE_READCONSOLE_CONTROL endAt = {sizeof endAt, 0, ReadEndingCharacters, 0};
+        if (!ReadConsoleW(console, piece, 256, &got, &endAt) || got == 0)
             return false;
         text.append(piece, got);
         if (text.find(L'\x03') != std::wstring::npos) {
-            EndDroppedLine();
+            EndLineOnScreen();
             return false;
         }
         if (text.back() == L'\n')
             break;
     }
+    if (text.size() < 2 || text[text.size() - 2] != L'\r')
+        EndLineOnScreen();
     const std::size_t end = text.find_first_of(L"\x1A\r\n");
     const bool endKey = text[end] == L'\x1A';
     text.resize(end);

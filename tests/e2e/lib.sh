@@ -276,7 +276,19 @@ find_console_window() {
         [ -n "$CONSOLE_WINDOW" ] && return 0
         sleep 0.1
     done
-    fail "no window titled \"Corvel's Console\" appeared"
+    fail "no window titled \"Corvel's Console\" appeared; $(display_and_prefix_state)"
+}
+
+# What the display shows and what runs in the prefix, for a failure that waited for a
+# window: the named windows, and each process of the prefix with its state.
+display_and_prefix_state() {
+    echo "the display's named windows:"
+    xwininfo -root -tree 2>&1 | grep '"' | head -n 30 || true
+    echo "the prefix's processes:"
+    local pid
+    for pid in $(prefix_processes "$WINEPREFIX"); do
+        echo "$pid $(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null) $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
+    done
 }
 
 # type_text TEXT / press KEY... / type_line TEXT: keystrokes into the console window.

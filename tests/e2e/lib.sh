@@ -280,15 +280,23 @@ find_console_window() {
 }
 
 # What the display shows and what runs in the prefix, for a failure that waited for a
-# window: the named windows, and each process of the prefix with its state.
+# window: the named windows, each process of the prefix with its state, and where each
+# thread of the game is (the game's Windows process id from the "ready" line of a log in
+# the game's folder), as Wine's debugger sees them.
 display_and_prefix_state() {
     echo "the display's named windows:"
-    xwininfo -root -tree 2>&1 | grep '"' | head -n 30 || true
+    xwininfo -root -tree 2>&1 | grep -e '"' -e 'error' | head -n 30 || true
     echo "the prefix's processes:"
     local pid
     for pid in $(prefix_processes "$WINEPREFIX"); do
         echo "$pid $(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null) $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
     done
+    pid=$(sed -n 's/^ready pid=\([0-9]*\)$/\1/p' "$GAME_DIR"/*.log 2>/dev/null | tail -n 1)
+    [ -n "$pid" ] || return 0
+    echo "the game's threads:"
+    printf 'bt all\ndetach\nquit\n' | timeout 60 winedbg "$pid" 2>&1 |
+        awk -v game="$(printf 'in process %04x ' "$pid")" \
+            '/^Backtracing for thread/ { shown = index($0, game) > 0 } shown' | head -n 80 || true
 }
 
 # type_text TEXT / press KEY... / type_line TEXT: keystrokes into the console window.

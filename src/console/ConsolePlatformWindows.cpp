@@ -86,12 +86,13 @@ static void KeepBreakKeysAsKeys(HANDLE input)
 // is first asked for. Until then the terminal edits and echoes what is typed itself, so
 // a line typed as soon as the banner shows would be seen twice, its Enter a line feed.
 // A look at the input, which takes nothing from it, has the host take the terminal
-// before anything is shown.
+// before anything is shown. On any other console, or a pipe or a file, the look does
+// nothing, so it is not worth telling a terminal's console apart first.
 static void TakeTerminalInputNow(HANDLE input)
 {
     INPUT_RECORD record;
     DWORD count = 0;
-    if (input != INVALID_HANDLE_VALUE && IsUnixTerminalConsole())
+    if (input != INVALID_HANDLE_VALUE)
         PeekConsoleInputW(input, &record, 1, &count);
 }
 

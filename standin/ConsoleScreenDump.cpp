@@ -1,18 +1,28 @@
 // Reads the module's console screen back, so a test can see what the window shows
-// (the banner first, the typed lines, and none of the game's own output).
+// (the banner first, the typed lines, and none of the game's own output): the game's
+// own console, which the module shares or made in the game, or else the console of the
+// module's keeper, which the game joins for the moment (it has no console then).
 #include "ConsoleScreenDump.h"
 
+#include "ChildConsole.h"
 #include "GameOutput.h"
 
 #include <windows.h>
 
 #include <cstdio>
 
+static HANDLE OpenScreen()
+{
+    return CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
 void DumpConsoleScreen(const char* path)
 {
-    const HANDLE screen = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                      0, nullptr);
+    HANDLE screen = OpenScreen();
+    const bool joined = screen == INVALID_HANDLE_VALUE && AttachChildConsole(GetCurrentProcessId());
+    if (joined)
+        screen = OpenScreen();
     CONSOLE_SCREEN_BUFFER_INFO info;
     std::FILE* dump = std::fopen(path, "wb");
     if (screen == INVALID_HANDLE_VALUE || dump == nullptr ||
@@ -22,6 +32,8 @@ void DumpConsoleScreen(const char* path)
             std::fclose(dump);
         if (screen != INVALID_HANDLE_VALUE)
             CloseHandle(screen);
+        if (joined)
+            FreeConsole();
         return;
     }
     char row[512];
@@ -36,4 +48,6 @@ void DumpConsoleScreen(const char* path)
     }
     std::fclose(dump);
     CloseHandle(screen);
+    if (joined)
+        FreeConsole();
 }

@@ -1,10 +1,13 @@
 // The console loop's platform needs on Windows. The module gets a console and streams
 // of its own on it, and leaves the game's standard handles and its run-time's standard
 // streams as the game had them; a console the game has is the module's too, save a
-// Unix terminal's in a windowed game. Typed lines are read as the console's UTF-16 text
-// and handed on in the system's ANSI code page, the one the game's text is in. The
-// console window's close command is taken away, as closing it would end the game.
+// Unix terminal's in a windowed game. Under Wine the module's own console is kept by a
+// process of its own, never attached to the game (ConsoleKeeperProcess.cpp). Typed
+// lines are read as the console's UTF-16 text and handed on in the system's ANSI code
+// page, the one the game's text is in. The console window's close command is taken
+// away where the game would end with it.
 #include "console/ConsolePlatform.h"
+#include "console/ConsoleKeeperProcess.h"
 #include "lists/ListFileText.h"
 #include "lists/ListReplay.h"
 #include "shared/GameProcess.h"
@@ -63,23 +66,28 @@ static bool IsUnixTerminalConsole()
     return fontless;
 }
 
+// Signalled by the console's keeper for a break key the console signalled; null
+// without a keeper.
+static HANDLE signalledBreak = nullptr;
+
 // Wine 10's console host turns Ctrl+Break into CTRL_BREAK_EVENT while the input has
 // ENABLE_PROCESSED_INPUT, and its server sends that event as SIGQUIT to the first
-// thread of every process on the console: Wine's signal to end a thread, so the game's
-// main thread ends and no handler runs. Without processed input both keys are key
-// records: Ctrl+Break (VK_CANCEL) is passed over by the line editing, Ctrl+C ends the
-// line being read (ReadConsoleLine), and during a replay the stop flag finds
-// either in the input (ListReplayWaitWindows.cpp). Wine's line editing works the same
-// without it (keys, history, Backspace), while Windows' would hand Backspace over as
-// a character; and Windows calls the handler for both keys, so there processed input
-// stays on. A console game's own console is the game's to set.
+// thread of every process on the console: Wine's signal to end a thread, so with the
+// module's console in the game the game's main thread would end and no handler run.
+// Without processed input both keys are key records: Ctrl+Break (VK_CANCEL) is passed
+// over by the line editing, Ctrl+C ends the line being read (ReadConsoleLine), and
+// during a replay the stop flag finds either in the input (ListReplayWaitWindows.cpp),
+// or the keeper's signal of a break the console sent as a signal after all. Wine's line
+// editing works the same without it (keys, history, Backspace), while Windows' would
+// hand Backspace over as a character; and Windows calls the handler for both keys, so
+// there processed input stays on. A console game's own console is the game's to set.
 static void KeepBreakKeysAsKeys(HANDLE input)
 {
     DWORD mode = 0;
     if (!RunsUnderWine() || input == INVALID_HANDLE_VALUE || !GetConsoleMode(input, &mode))
         return;
     SetConsoleMode(input, mode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT));
-    WatchConsoleBreakKeys(input);
+    WatchConsoleBreakKeys(input, signalledBreak);
 }
 
 // Wine's console host takes a Unix terminal into raw mode only once the console's input
@@ -98,21 +106,29 @@ static void TakeTerminalInputNow(HANDLE input)
 
 // A windowed game never inherits a console on Windows: one it has, it made itself (under
 // Windows Terminal its window is never visible), and it is used as it is. Wine 8 attaches
-// a windowed game started from a terminal to that terminal (Wine 10 gives it no console,
-// and AllocConsole opens the module's window at once). There the module would print
-// into the player's shell, and a game run in the background would be stopped by the
-// terminal as soon as it read. So the module leaves that console, and only that one, and
-// opens its own. FreeConsole may close the standard handles it made for the process,
-// which the game's run-time holds, so they are kept open. (Wine's console handles follow
-// the process's console: what the game writes to its console afterwards shows in the new
-// window. Output it sends to a file or a pipe stays there.)
-static bool LeaveTerminalConsole(const HANDLE* gameHandles, bool windowedGame)
+// a windowed game started from a terminal to that terminal (Wine 10 gives it no console).
+// There the module would print into the player's shell, and a game run in the
+// background would be stopped by the terminal as soon as it read. So the module leaves
+// that console, and only that one, and opens its own. FreeConsole may close the
+// standard handles it made for the process, which the game's run-time holds, so they are
+// kept open. (Wine's console handles follow the process's console: what the game writes
+// to its console afterwards goes nowhere, or into the module's window where the game
+// holds it. Output it sends to a file or a pipe stays there.)
+static void LeaveTerminalConsole(const HANDLE* gameHandles, bool windowedGame)
 {
     if (!windowedGame || !IsUnixTerminalConsole())
-        return false;
+        return;
     ProtectFromClose(gameHandles, 3, true);
     FreeConsole();
     ProtectFromClose(gameHandles, 3, false);
+}
+
+static bool ProcessHasConsole()
+{
+    const HANDLE input = OpenConsoleDevice(L"CONIN$");
+    if (input == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(input);
     return true;
 }
 
@@ -170,6 +186,30 @@ static void BindPrivateStandardStream(std::FILE* own, std::FILE* standard)
 static std::FILE* consoleInput = nullptr;
 static std::FILE* consoleOutput = nullptr;
 
+// The module's handles of the console of the process, and whether it is the module's
+// own: a console the game has (a console game's, its standard handles pipes and files
+// included) is used as it is, else the module makes one in the game (on Windows, where
+// the game's control handler is called for the break keys, and where no keeper could be
+// started).
+static bool BindProcessConsole(const HANDLE* gameHandles, bool windowedGame, HANDLE* input,
+                               HANDLE* output)
+{
+    // Fails if the process has a console already.
+    const bool ownConsole = AllocConsole() != 0;
+    // AllocConsole points the process's standard handles at the new console; the
+    // game's stay the game's, and the game's output stays where it sent it.
+    if (ownConsole) {
+        for (int i = 0; i < 3; ++i)
+            SetStdHandle(StandardHandleIds[i], gameHandles[i]);
+    }
+    SetConsoleTitleA(ConsoleWindowTitle);
+    SetConsoleCtrlHandler(StopListOnBreakKeys, TRUE);
+    const bool shareGameHandles = !ownConsole && !windowedGame;
+    *input = OwnStreamHandle(gameHandles[0], shareGameHandles, L"CONIN$");
+    *output = OwnStreamHandle(gameHandles[1], shareGameHandles, L"CONOUT$");
+    return !shareGameHandles;
+}
+
 // On the worker, not in the entry point: opening a console starts the console host
 // process and waits for its window, all of which would run under the loader lock and
 // stall the game.
@@ -179,28 +219,21 @@ void BindConsoleStreams()
     for (int i = 0; i < 3; ++i)
         gameHandles[i] = GetStdHandle(StandardHandleIds[i]);
 
-    // Fails if the process has a console already: a console game's, used as it is
-    // (its standard handles, pipes and files included), or a terminal's.
     const bool windowedGame = !MainImageIsConsoleProgram();
-    bool ownConsole = AllocConsole() != 0;
-    if (!ownConsole && LeaveTerminalConsole(gameHandles, windowedGame))
-        ownConsole = AllocConsole() != 0;
-    // AllocConsole points the process's standard handles at the new console; the
-    // game's stay the game's, and the game's output stays where it sent it.
-    if (ownConsole) {
-        for (int i = 0; i < 3; ++i)
-            SetStdHandle(StandardHandleIds[i], gameHandles[i]);
-    }
-    SetConsoleTitleA("Corvel's Console");
-    SetConsoleCtrlHandler(StopListOnBreakKeys, TRUE);
-
-    const bool shareGameHandles = !ownConsole && !windowedGame;
-    const HANDLE inputHandle = OwnStreamHandle(gameHandles[0], shareGameHandles, L"CONIN$");
-    if (!shareGameHandles)
+    LeaveTerminalConsole(gameHandles, windowedGame);
+    HANDLE inputHandle = INVALID_HANDLE_VALUE;
+    HANDLE outputHandle = INVALID_HANDLE_VALUE;
+    // A console game's console, or the lack of one, is the game's (under Wine one with
+    // its input from a pipe may have no console, and AllocConsole fails all the same).
+    const bool ownConsole =
+        (RunsUnderWine() && windowedGame && !ProcessHasConsole() &&
+         OpenConsoleInKeeperProcess(&inputHandle, &outputHandle, &signalledBreak)) ||
+        BindProcessConsole(gameHandles, windowedGame, &inputHandle, &outputHandle);
+    if (ownConsole)
         KeepBreakKeysAsKeys(inputHandle);
     TakeTerminalInputNow(inputHandle);
     consoleInput = ModuleStream(inputHandle, _O_RDONLY, "r");
-    consoleOutput = ModuleStream(OwnStreamHandle(gameHandles[1], shareGameHandles, L"CONOUT$"), 0, "w");
+    consoleOutput = ModuleStream(outputHandle, 0, "w");
 #if defined(_MSC_VER) && !defined(_DLL)
     BindPrivateStandardStream(consoleInput, stdin);
     BindPrivateStandardStream(consoleOutput, stdout);
@@ -258,13 +291,20 @@ static void AppendInAnsiCodePage(const std::wstring& text, std::string* line)
 
 // The read ended at a Ctrl+C, or at a line feed that the console did not echo, leaves
 // the cursor after the text: the next line starts below it, so what is shown next is
-// not glued to it.
+// not glued to it. On the module's own screen when its output is one (the keeper's
+// console is no console of the game's process), else on the process's console.
 static void EndLineOnScreen()
 {
+    DWORD mode = 0;
+    DWORD written = 0;
+    const HANDLE own = StreamHandle(consoleOutput);
+    if (own != INVALID_HANDLE_VALUE && GetConsoleMode(own, &mode)) {
+        WriteConsoleW(own, L"\r\n", 2, &written, nullptr);
+        return;
+    }
     const HANDLE screen = OpenConsoleDevice(L"CONOUT$");
     if (screen == INVALID_HANDLE_VALUE)
         return;
-    DWORD written = 0;
     WriteConsoleW(screen, L"\r\n", 2, &written, nullptr);
     CloseHandle(screen);
 }
@@ -282,7 +322,7 @@ static const unsigned long ReadEndingCharacters = (1ul << 3) | (1ul << 10);
 // is dropped. In a console without processed input (the module's under Wine) Ctrl+C is
 // a character: the read is asked to end at it, and the line is dropped, as Windows
 // drops it.
-bool ReadConsoleLine(std::FILE* input, std::string* line)
+static bool ReadEditedLine(std::FILE* input, std::string* line)
 {
     line->clear();
     const HANDLE console = StreamHandle(input);
@@ -310,6 +350,16 @@ bool ReadConsoleLine(std::FILE* input, std::string* line)
     return !endKey || !line->empty();
 }
 
+bool ReadConsoleLine(std::FILE* input, std::string* line)
+{
+    const bool read = ReadEditedLine(input, line);
+    // A break the console signalled while the prompt waited was the prompt's, where a
+    // break does nothing: it must not stop the next list.
+    if (signalledBreak != nullptr)
+        ResetEvent(signalledBreak);
+    return read;
+}
+
 // Closing a console ends every process attached to it, the game among them, and no
 // control handler can save it: the system ends the process once the handler returns.
 // So the close command goes: without SC_CLOSE in its system menu, the window's close
@@ -320,10 +370,11 @@ bool ReadConsoleLine(std::FILE* input, std::string* line)
 //
 // Under Wine nothing from the game's side keeps the window: Wine's console host
 // destroys it on the window manager's close and exits, and Wine then ends every process
-// attached to that console. GetSystemMenu of the host's window returns null here;
-// another process's window class cannot be changed; FreeConsole ends the console at
-// once and leaves no handle that still reads it; a disabled window (EnableWindow) does
-// ignore the close, but once the player has switched away it takes no keys again.
+// attached to that console, which the game is not when the console is the keeper's.
+// GetSystemMenu of the host's window returns null here (and the keeper's console is no
+// console of the game's process); another process's window class cannot be changed; a
+// disabled window (EnableWindow) does ignore the close, but once the player has
+// switched away it takes no keys again.
 bool DisableConsoleClose()
 {
     const HWND window = GetConsoleWindow();

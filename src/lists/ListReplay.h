@@ -56,8 +56,9 @@ bool TakeTypedBreakKeys();
 
 // Has the stop look for break keys typed into this console input (a HANDLE) and take
 // them out of it: a console whose keys arrive as key records rather than as signals to
-// a control handler (Windows build only).
-void WatchConsoleBreakKeys(void* consoleInput);
+// a control handler (Windows build only). BREAK_SIGNAL, an event or null, is set for a
+// break the console signalled to another process (the console's keeper) after all.
+void WatchConsoleBreakKeys(void* consoleInput, void* breakSignal);
 
 // Native twin only, for the tests, whose entries record every call at once and have no
 // frames of their own: called by each wait, when set (null: none), before the wait sees

@@ -313,9 +313,12 @@ static HANDLE breakKeyInput = nullptr;
 static const DWORD BreakKeyLookMs = 30;
 static DWORD lastBreakKeyLook = 0;
 
-void WatchConsoleBreakKeys(void* consoleInput)
+static HANDLE breakKeySignal = nullptr;
+
+void WatchConsoleBreakKeys(void* consoleInput, void* breakSignal)
 {
     breakKeyInput = static_cast<HANDLE>(consoleInput);
+    breakKeySignal = static_cast<HANDLE>(breakSignal);
 }
 
 // Ctrl+C as a key (its character 3) or Ctrl+Break (VK_CANCEL), pressed or let go.
@@ -356,6 +359,9 @@ static bool TakeBreakKeys()
 
 bool TakeTypedBreakKeys()
 {
+    // An auto-reset event: the wait that sees it set takes it.
+    if (breakKeySignal != nullptr && WaitForSingleObject(breakKeySignal, 0) == WAIT_OBJECT_0)
+        return true;
     if (breakKeyInput == nullptr || GetTickCount() - lastBreakKeyLook < BreakKeyLookMs)
         return false;
     lastBreakKeyLook = GetTickCount();

@@ -14,6 +14,11 @@ awk 'BEGIN { for (i = 1; i <= 1000; i++) print "g_gravity " i }' >CustomDvars5.t
 awk 'BEGIN { for (i = 1; i <= 20000; i++) print (i == 3000 ? "map mp_hang" : "g_speed " i) }' >CustomDvars4.txt
 cp CustomDvars4.txt CustomDvars6.txt
 
+# The module where players keep it, in a folder whose name has spaces: the keeper's
+# command line names its file.
+mkdir -p "Program Files (x86)/Corvel Mods"
+cp "$MODULE" "Program Files (x86)/Corvel Mods/"
+MODULE="$GAME_DIR/Program Files (x86)/Corvel Mods/$(basename "$MODULE")"
 start_window_game --command-buffer 16384 --frame-ms 16 --stall-ms 25000 --ran-to ran.txt \
     --dump-console screen.txt
 wait_for_log 'ready pid=[0-9]*'
@@ -47,12 +52,13 @@ stopped_count() {
 }
 
 threads=$(keeper_threads)
+[ -n "$threads" ] || fail "no console keeper runs: the game holds the module's console itself"
 press ctrl+Break
 sleep 1
 press ctrl+c
 sleep 1
 signalled=no
-[ -n "$threads" ] && [ "$(keeper_threads)" != "$threads" ] && signalled=yes
+[ "$(keeper_threads)" != "$threads" ] && signalled=yes
 type_line 'g_gravity 0'
 type_line '!load5'
 { printf 'g_gravity 0'; cat CustomDvars5.txt; } >expected.txt
@@ -66,7 +72,7 @@ wait_for_log 'map load started'
 sleep 1
 press ctrl+Break
 sleep 1
-[ -n "$threads" ] && [ "$(keeper_threads)" != "$threads" ] && signalled=yes
+[ "$(keeper_threads)" != "$threads" ] && signalled=yes
 type_line 'cg_fov 90'
 wait_until 400 log_count_is 'map loaded' 1 || fail "the hang did not end"
 wait_until 300 ran_ends_with 'cg_fov 90' || fail "the line typed after Ctrl+Break did not run"

@@ -34,21 +34,9 @@ keeper_threads() {
     done | sort
     return 0
 }
-wait_for_ran() {
-    for _ in $(seq 400); do
-        cmp -s ran.txt "$1" && return 0
-        game_running || break
-        sleep 0.1
-    done
-    fail "$2: the game ran $(wc -c <ran.txt) bytes of the $(wc -c <"$1") expected: $(cmp ran.txt "$1")"
-}
 # The game's main thread ran TEXT last (a typed line goes without a line feed).
 ran_ends_with() {
     [ "$(tail -c "${#1}" ran.txt)" == "$1" ]
-}
-stopped_count() {
-    tr -d '\r' <screen.txt |
-        sed -n "s/^Stopped loading CustomDvars$1\\.txt: \\([0-9]*\\) lines were sent, the rest were not\\.\$/\\1/p"
 }
 
 threads=$(keeper_threads)

@@ -19,15 +19,6 @@ cp CustomDvars4.txt CustomDvars6.txt
 
 start_window_game --command-buffer 16384 --frame-ms 16 --stall-ms 25000 --ran-to ran.txt \
     --dump-console screen.txt
-# ran.txt has what the frames ran, flushed after each frame.
-wait_for_ran() {
-    for _ in $(seq 400); do
-        cmp -s ran.txt "$1" && return 0
-        game_running || break
-        sleep 0.1
-    done
-    fail "$2: the game ran $(wc -c <ran.txt) bytes of the $(wc -c <"$1") expected: $(cmp ran.txt "$1")"
-}
 
 # Ctrl+C and Ctrl+Break at the prompt, also in the middle of a typed line: nothing is
 # sent, the game runs on, and the next line and list arrive whole.
@@ -76,12 +67,12 @@ tr -d '\r' <screen.txt >screen.plain
     fail "the notice was said $(grep -cxF "$notice" screen.plain) times:"$'\n'"$(cat screen.plain)"
 grep -qxF 'Finished Loading CustomDvars4.txt!' screen.plain && fail "the stopped list was reported finished"
 grep -qxF 'Finished Loading CustomDvars5.txt!' screen.plain || fail "the short list was not reported finished"
-sent=$(sed -n 's/^Stopped loading CustomDvars4\.txt: \([0-9]*\) lines were sent, the rest were not\.$/\1/p' screen.plain)
+sent=$(stopped_count 4)
 [ -n "$sent" ] || fail "no line says the list was stopped:"$'\n'"$(cat screen.plain)"
 [ "$sent" -ge 3000 ] && [ "$sent" -lt 20000 ] || fail "$sent lines said sent: the list went on past the stall"
 pass "the notice said once, then: $sent lines sent"
 
-sent6=$(sed -n 's/^Stopped loading CustomDvars6\.txt: \([0-9]*\) lines were sent, the rest were not\.$/\1/p' screen.plain)
+sent6=$(stopped_count 6)
 [ -n "$sent6" ] || fail "no line says the list stopped by Ctrl+Break was stopped:"$'\n'"$(cat screen.plain)"
 grep -qxF 'Finished Loading CustomDvars6.txt!' screen.plain && fail "the list stopped by Ctrl+Break was reported finished"
 [ "$sent6" -ge 3000 ] && [ "$sent6" -lt 20000 ] || fail "$sent6 lines said sent: the list went on past the stall"

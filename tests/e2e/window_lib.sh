@@ -35,3 +35,22 @@ wait_for_log() {
 wait_for_call() {
     wait_for_log "scanned 0 $(hex "$1")\( .*\)\?"
 }
+
+# wait_for_ran EXPECTED WHAT: waits up to 40 s for ran.txt (what the frames ran, as
+# --ran-to writes it, flushed after each frame) to equal the file EXPECTED.
+wait_for_ran() {
+    for _ in $(seq 400); do
+        cmp -s ran.txt "$1" && return 0
+        game_running || break
+        sleep 0.1
+    done
+    fail "$2: the game ran $(wc -c <ran.txt) bytes of the $(wc -c <"$1") expected: $(cmp ran.txt "$1")"
+}
+
+# stopped_count N: how many lines the console said were sent of the stopped list
+# CustomDvarsN.txt, as the game's end dumped its screen (screen.txt); empty when it
+# said none.
+stopped_count() {
+    tr -d '\r' <screen.txt |
+        sed -n "s/^Stopped loading CustomDvars$1\\.txt: \\([0-9]*\\) lines were sent, the rest were not\\.\$/\\1/p"
+}

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Runs the README's test command on a fresh Debian 13 (trixie), as a new user there
 # would: a root made with debootstrap in build/debian13/root from the Debian mirror this
-# machine's apt uses (or DEBIAN13_MIRROR), holding only what debootstrap gives, with
-# this checkout's files copied into the root user's home folder (/root/main, where a new
-# user clones) and /proc, /sys, /dev, /dev/pts mounted. Exits with the command's exit
-# code. Every mount is undone and every process left in the root is ended, however the
-# script ends. Needs root (debootstrap, mount, chroot).
+# machine's apt uses (or DEBIAN13_MIRROR), holding only what debootstrap gives and sudo,
+# with a normal user, "dev", who may use sudo without a password, as on a desktop. This
+# checkout's files are copied into that user's home folder (/home/dev/main, where a new
+# user clones), /proc, /sys, /dev, /dev/pts are mounted, and the command runs as that
+# user with a login's bare environment: no LANG, no sbin folders on PATH. Exits with the
+# command's exit code. Every mount is undone and every process left in the root is
+# ended, however the script ends. Needs root (debootstrap, mount, chroot).
 # Usage: bash scripts/debian13.sh [COMMAND...]    (default: bash scripts/test.sh)
 # DEBIAN13_REUSE=1 keeps the root of the last run (its packages and the checkout's build)
 # and only copies the checkout in again: quicker while developing, no longer a fresh system.
@@ -86,10 +88,10 @@ if [ -n "${DEBIAN13_REUSE:-}" ] && [ -f "$work/made" ]; then
 else
     rm -rf --one-file-system "$work"
     mkdir -p "$work"
-    include=()
-    [[ $mirror != https://* ]] || include=(--include=ca-certificates)
+    include=--include=sudo,passwd
+    [[ $mirror != https://* ]] || include+=,ca-certificates
     echo "Making a Debian 13 root in $new_root (about half a minute; log in $work/debootstrap.log)"
-    if ! debootstrap --variant=minbase "${include[@]}" trixie "$new_root" "$mirror" \
+    if ! debootstrap --variant=minbase "$include" trixie "$new_root" "$mirror" \
             </dev/null >"$work/debootstrap.log" 2>&1; then
         tail -n 20 "$work/debootstrap.log"
         echo "debian13.sh: debootstrap failed; its output is in $work/debootstrap.log" >&2
@@ -104,8 +106,14 @@ fi
 printf '#!/bin/sh\nexit 101\n' >"$new_root/usr/sbin/policy-rc.d"
 chmod +x "$new_root/usr/sbin/policy-rc.d"
 
+# The user, with sudo as a desktop's first user has it, but without a password.
+user=dev
+chroot "$new_root" id -u "$user" >/dev/null 2>&1 || chroot "$new_root" useradd -m -s /bin/bash "$user"
+echo "$user ALL=(ALL) NOPASSWD:ALL" >"$new_root/etc/sudoers.d/$user"
+chmod 0440 "$new_root/etc/sudoers.d/$user"
+
 # The checkout as it is now: the files git knows of, and new ones it does not ignore.
-checkout=/root/main
+checkout=/home/$user/main
 mkdir -p "$new_root$checkout"
 if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     (cd "$root" && git ls-files -z --cached --others --exclude-standard |
@@ -121,10 +129,15 @@ mount --bind /dev "$new_root/dev"
 mount --bind /dev/pts "$new_root/dev/pts"
 mount -t tmpfs -o mode=1777 tmpfs "$new_root/dev/shm"
 
-echo "Running in the Debian 13 root: $*"
+chroot "$new_root" chown -R "$user:$user" "$checkout"
+echo "debian13.sh: the root was ready in $SECONDS s"
+
+echo "Running in the Debian 13 root as $user: $*"
+started=$SECONDS
 status=0
-chroot "$new_root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    HOME=/root USER=root LOGNAME=root SHELL=/bin/bash LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" \
+chroot "$new_root" /usr/sbin/runuser -u "$user" -- /usr/bin/env -i \
+    PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games HOME="/home/$user" USER="$user" \
+    LOGNAME="$user" SHELL=/bin/bash TERM="${TERM:-dumb}" CI="${CI:-}" \
     /bin/bash -c 'cd "$0" && exec "$@"' "$checkout" "$@" </dev/null || status=$?
-echo "debian13.sh: exit code $status in the Debian 13 root"
+echo "debian13.sh: exit code $status in the Debian 13 root, after $((SECONDS - started)) s"
 exit "$status"

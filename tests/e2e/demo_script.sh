@@ -47,7 +47,7 @@ expect_whole_lines() {
     expect_whole_game_lines out.txt
     local others
     others=$(grep -v '^\[game\] ' out.txt | grep -vxF "$BANNER" |
-        grep -vx 'Preparing the Wine prefix .*' | grep -vx 'Starting the game; type commands here.*' |
+        grep -vx 'Preparing the Wine prefix .*' | grep -vxF 'Starting the game; its console reads this input, whose end ends the game.' |
         grep -vxF -e 'Loading Custom Dvar 1 List!' -e 'Finished Loading CustomDvars1.txt!' \
             -e 'Command processed sucefully!' || true)
     [ -z "$others" ] || fail "lines that are neither the game's nor the module's whole: $others"

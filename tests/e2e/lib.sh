@@ -3,6 +3,13 @@
 # Usage from a test: source lib.sh BUILD_DIR
 set -euo pipefail
 
+# The tests' own locale, whatever the user's (none, C, or one that is not UTF-8): in
+# UTF-8, bash and xdotool take é as one letter, not as its two bytes, and Wine, which
+# takes the prefix's code pages from the locale, gives every test the ANSI 1252 and OEM
+# 437 they expect. Debian always has C.UTF-8.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
+
 BUILD_DIR=$(cd "$1" && pwd)
 # Which build of the module: DvarConsole.dll (msvcrt) unless the test names another.
 # The game is built against the same C run-time, which the two then share, as the
@@ -29,8 +36,36 @@ export WINEDEBUG=-all
 # written into the home folder.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # Caches that Wine's libraries keep for the user go into the test's folder: Direct3D
-# through Mesa writes its shader cache there, and would write into the home folder.
+# through Mesa writes its shader cache there, and fontconfig its font caches, which they
+# would write into the home folder. The folder is made before any program: fontconfig
+# makes a missing one itself, and when two of a fresh prefix's programs try at once, the
+# one whose mkdir fails passes on to its next cache folder, ~/.fontconfig (or root's
+# /var/cache/fontconfig).
 export XDG_CACHE_HOME="$E2E_TMP/cache"
+mkdir -p "$E2E_TMP/cache/fontconfig" "$E2E_TMP/fonts"
+# fontconfig reads the system's settings, with the test's cache folder first and an
+# empty font folder of the test's own: whatever cache a test's program writes elsewhere
+# holds that folder's name, which the last check looks for.
+cat >"$E2E_TMP/fonts.conf" <<FONTS
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <cachedir>$E2E_TMP/cache/fontconfig</cachedir>
+  <dir>$E2E_TMP/fonts</dir>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+</fontconfig>
+FONTS
+export FONTCONFIG_FILE="$E2E_TMP/fonts.conf"
+
+# The name of the folder the prefix's server makes: server-DEV-INODE, of the prefix's
+# folder (in hex), under a folder of the user's or Debian's /tmp/wine-XXXXXX.
+prefix_server_folder() {
+    echo "server-$(stat -c '%D' "$WINEPREFIX" 2>/dev/null)-$(printf '%x' "$(stat -c '%i' "$WINEPREFIX" 2>/dev/null)")"
+}
+# The prefix's folder is made now, so that its server's folder is known, for the last
+# check.
+mkdir -p "$WINEPREFIX"
+record_server_folder "$(prefix_server_folder)"
 GAME_DIR="$E2E_TMP/game"
 mkdir -p "$GAME_DIR"
 cd "$GAME_DIR"
@@ -75,8 +110,11 @@ stop_prefix() {
 remove_server_folder() {
     local name server
     name=$(cat "$WINEPREFIX/wineserver" 2>/dev/null) || name=
-    [[ $name =~ ^wine-[A-Za-z0-9]{6}$ ]] && rm -rf "/tmp/$name"
-    server=server-$(stat -c '%D' "$WINEPREFIX" 2>/dev/null)-$(printf '%x' "$(stat -c '%i' "$WINEPREFIX" 2>/dev/null)")
+    if [[ $name =~ ^wine-[A-Za-z0-9]{6}$ ]]; then
+        record_server_folder "$name"
+        rm -rf "/tmp/$name"
+    fi
+    server=$(prefix_server_folder)
     rm -rf "/tmp/.wine-$(id -u)/$server" "/run/user/$(id -u)/wine/$server"
     return 0
 }
@@ -184,23 +222,23 @@ start_xvfb() {
         command -v "$tool" >/dev/null || fail "$tool is not installed"
     done
     exec {XVFB_FD}<> <(:)
-    Xvfb -displayfd "$XVFB_FD" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    # On its abstract socket only: no socket file, nor /tmp/.X11-unix made for one.
+    Xvfb -displayfd "$XVFB_FD" -screen 0 1024x768x24 -nolisten tcp -nolisten unix >/dev/null 2>&1 &
     XVFB_PID=$!
     read -r -t 20 -u "$XVFB_FD" XVFB_NUMBER || fail "Xvfb did not start"
-    XVFB_SOCKET_ID=$(x_socket_id "$XVFB_NUMBER")
-    record_display "$XVFB_NUMBER" "$XVFB_PID" "$XVFB_SOCKET_ID"
+    record_display "$XVFB_NUMBER" "$XVFB_PID"
     export DISPLAY=":$XVFB_NUMBER"
 }
 
 # Ends the X server and waits for it. One that was ended hard (kill -9 by a cleanup)
-# leaves its socket and lock files in /tmp: those are removed here.
+# leaves its lock file in /tmp: that is removed here.
 stop_xvfb() {
     if [ -n "${XVFB_PID:-}" ]; then
         kill "$XVFB_PID" 2>/dev/null || true
         wait "$XVFB_PID" 2>/dev/null || true
         exec {XVFB_FD}>&-
         local file
-        for file in $(x_leftovers "$XVFB_NUMBER" "$XVFB_PID" "$XVFB_SOCKET_ID"); do
+        for file in $(x_leftovers "$XVFB_NUMBER" "$XVFB_PID"); do
             rm -f "$file"
         done
     fi
@@ -271,6 +309,7 @@ ended_game_left_nothing() {
 # for.
 find_console_window() {
     CONSOLE_WINDOW=""
+    CONSOLE_WINDOW_CLICKED=""  # a later console's window may get the id of an earlier one
     for _ in $(seq 600); do
         CONSOLE_WINDOW=$(xdotool search --name "^Corvel's Console\$" 2>/dev/null | head -n 1 || true)
         [ -n "$CONSOLE_WINDOW" ] && return 0
@@ -310,11 +349,22 @@ click_window() {
     xdotool windowfocus --sync "$1"
 }
 
+# The console window opens without the focus, which stays the game's: before the first
+# key into a console window it is clicked into, as a player does; after that the focus
+# is given back to it before each key.
+focus_console_window() {
+    if [ "${CONSOLE_WINDOW_CLICKED:-}" != "$CONSOLE_WINDOW" ]; then
+        click_window "$CONSOLE_WINDOW"
+        CONSOLE_WINDOW_CLICKED=$CONSOLE_WINDOW
+    fi
+    xdotool windowfocus --sync "$CONSOLE_WINDOW"
+}
+
 # A character outside the X keymap is typed by binding a spare key to it for the
 # moment: Wine rereads the keymap after that change, and a key sent before it has
 # may be dropped, so each such character goes on its own, with time around it.
 type_text() {
-    xdotool windowfocus --sync "$CONSOLE_WINDOW"
+    focus_console_window
     local text=$1 run="" char
     while [ -n "$text" ]; do
         char=${text:0:1}
@@ -332,7 +382,7 @@ type_text() {
     [ -z "$run" ] || xdotool type --delay 20 "$run"
 }
 press() {
-    xdotool windowfocus --sync "$CONSOLE_WINDOW"
+    focus_console_window
     xdotool key --delay 30 "$@"
 }
 type_line() {

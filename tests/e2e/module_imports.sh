@@ -8,8 +8,9 @@ build=$1
 objdump=$(command -v i686-w64-mingw32-objdump || true)
 [ -n "$objdump" ] || { echo "FAIL: i686-w64-mingw32-objdump is not installed"; exit 1; }
 
+# objdump's words, as read below, are its untranslated ones.
 imports() {
-    "$objdump" -p "$build/$1" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort
+    LC_ALL=C "$objdump" -p "$build/$1" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort
 }
 check() {
     local module=$1 allowed=$2

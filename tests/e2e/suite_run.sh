@@ -2,8 +2,8 @@
 # its own, run.XXXXXX with a random part, inside the suite's folder (E2E_SUITE_DIR, which
 # ctest gives every test): two copies of the suite at the same path, in two roots on one
 # machine, then never share a prefix's path. Beside the tests' folders it holds what the
-# last check reads: the snapshot of the home and temporary folders taken before the
-# first test, and the X displays the tests started.
+# last check reads: when the run started, the X displays the tests started and the
+# names of their prefixes' server folders.
 
 # The folder of the running suite; for a test run on its own, the temporary folder.
 suite_run_folder() {
@@ -19,41 +19,29 @@ suite_run_folder() {
     echo "${runs[0]}"
 }
 
-# x_socket_id NUMBER: display NUMBER's socket file as its inode and change time, or
-# "none". A server makes the file anew when it starts; an inode number alone can come
-# back for a later server's file.
-x_socket_id() {
-    stat -c '%i-%.9Z' "/tmp/.X11-unix/X$1" 2>/dev/null || echo none
-}
-
-# A process listens on display NUMBER's socket file.
-x_socket_served() {
-    local line
-    while read -r line; do
-        [[ $line == *" /tmp/.X11-unix/X$1" ]] && return 0
-    done </proc/net/unix
-    return 1
-}
-
-# record_display NUMBER PID SOCKET_ID: an X server this run started, for the last check.
+# record_display NUMBER PID: an X server this run started, for the last check.
 record_display() {
     [ -n "${E2E_SUITE_DIR:-}" ] || return 0
-    echo "$1 $2 $3" >>"$(suite_run_folder)/displays"
+    echo "$1 $2" >>"$(suite_run_folder)/displays"
 }
 
-# x_leftovers NUMBER PID SOCKET_ID: the socket and lock files that the X server PID made
-# for display NUMBER and left behind, as one ended hard does. The socket is that server's
-# when it is the same file (SOCKET_ID) and nothing listens on it, the lock when it names
-# PID; a later server's files on the same number (another user's) are never listed.
+# record_server_folder NAME: a folder the server of a prefix of this run makes (Wine
+# names it after the prefix: server-DEV-INODE, and Debian's Wine wine-XXXXXX under /tmp
+# around it), for the last check.
+record_server_folder() {
+    [ -n "${E2E_SUITE_DIR:-}" ] || return 0
+    echo "$1" >>"$(suite_run_folder)/servers"
+}
+
+# x_leftovers NUMBER PID: the lock file that the X server PID made for display NUMBER
+# and left behind, as one ended hard does: the lock when it names PID, so a later
+# server's lock on the same number (another user's) is never listed. The server listens
+# on its abstract socket alone and makes no socket file.
 x_leftovers() {
-    local number=$1 pid=$2 socket_id=$3 lock="/tmp/.X$1-lock" holder=""
+    local pid=$2 lock="/tmp/.X$1-lock" holder=""
     kill -0 "$pid" 2>/dev/null && return 0
     if [ -e "$lock" ]; then
         read -r holder <"$lock" 2>/dev/null || true
         [ "$holder" != "$pid" ] || echo "$lock"
-    fi
-    if [ "$socket_id" != none ] && [ "$(x_socket_id "$number")" == "$socket_id" ] &&
-        ! x_socket_served "$number"; then
-        echo "/tmp/.X11-unix/X$number"
     fi
 }

@@ -13,6 +13,10 @@ while [ "$1" != "--" ]; do
 done
 shift
 sources=("$@")
+if ! command -v "$clang" >/dev/null; then
+    echo "FAIL: $clang not found: the MSVC checks compile with clang; install it (apt-get install clang)"
+    exit 1
+fi
 
 # Those headers read only for a compiler that says it is GCC (below). Code of ours that
 # asks would take, here, a branch that Visual Studio never takes.

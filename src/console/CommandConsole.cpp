@@ -62,6 +62,8 @@ void RunCommandConsole(std::FILE* input, std::FILE* output)
         PrintEntryNotFound();
     if (closeDisabled)
         PrintCloseDisabled();
+    else if (ConsoleCloseEndsGame())
+        PrintCloseEndsGame();
 
     std::string line;
     for (;;) {

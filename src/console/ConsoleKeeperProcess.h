@@ -11,7 +11,8 @@ const char ConsoleWindowTitle[] = "Corvel's Console";
 // Starts the keeper, which makes a console, and gives the game handles of that
 // console's input and screen, and an event the keeper sets when the console signals a
 // break key. False, with the keeper gone, when the module has no file to start it from
-// (mapped by hand) or the keeper could not make its console.
+// (mapped by hand, or a path with a comma and no short name), the keeper could not
+// make its console within 30 s, or the handles it gave do not work in the game.
 bool OpenConsoleInKeeperProcess(HANDLE* input, HANDLE* screen, HANDLE* breakEvent);
 
 // The keeper's entry, run by rundll32 with "GAME-PID HANDOFF-ADDRESS BREAK-EVENT": makes

@@ -27,3 +27,7 @@ bool ReadConsoleLine(std::FILE* input, std::string* line);
 // Takes the close command away from the process's console window. True only if the
 // window's title bar can no longer close it.
 bool DisableConsoleClose();
+
+// True where closing the console's window ends the game and nothing can keep it from
+// closing: under Wine, a console the module had to make in the game itself.
+bool ConsoleCloseEndsGame();

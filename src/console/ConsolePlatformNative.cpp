@@ -46,3 +46,8 @@ bool DisableConsoleClose()
 {
     return false;
 }
+
+bool ConsoleCloseEndsGame()
+{
+    return false;
+}

@@ -66,16 +66,17 @@ static bool IsUnixTerminalConsole()
     return fontless;
 }
 
-// Signalled by the console's keeper for a break key the console signalled; null
-// without a keeper.
+// Signalled by the console's keeper for a break key the console signalled, or a
+// Ctrl+Break it saw in the keyboard's raw input; null without a keeper.
 static HANDLE signalledBreak = nullptr;
 
 // Wine 10's console host turns Ctrl+Break into CTRL_BREAK_EVENT while the input has
 // ENABLE_PROCESSED_INPUT, and its server sends that event as SIGQUIT to the first
 // thread of every process on the console: Wine's signal to end a thread, so with the
 // module's console in the game the game's main thread would end and no handler run.
-// Without processed input both keys are key records: Ctrl+Break (VK_CANCEL) is passed
-// over by the line editing, Ctrl+C ends the line being read (ReadConsoleLine), and
+// Without processed input both keys are key records: Ctrl+C ends the line being read
+// (ReadConsoleLine); Ctrl+Break (VK_CANCEL) is passed over by the line editing, and the
+// keeper, which sees it in the keyboard's raw input, has the read end as at Ctrl+C; and
 // during a replay the stop flag finds either in the input (ListReplayWaitWindows.cpp),
 // or the keeper's signal of a break the console sent as a signal after all. Wine's line
 // editing works the same without it (keys, history, Backspace), while Windows' would
@@ -183,8 +184,36 @@ static void BindPrivateStandardStream(std::FILE* own, std::FILE* standard)
 }
 #endif
 
+// How long Wine's console host may take to activate the window AllocConsole made, after
+// the call has returned.
+static const int ConsoleActivationWaits = 50;
+static const DWORD ConsoleActivationPollMs = 20;
+
+// The game's window, which had the focus before the console was made, gets it back if
+// the console's window took it: at once on Windows, and under Wine, whose console host
+// activates its window a moment after AllocConsole returns, once it has.
+static void GiveFocusBack(HWND focused)
+{
+    const HWND console = GetConsoleWindow();
+    if (focused == nullptr || console == nullptr || focused == console)
+        return;
+    for (int wait = 0; wait < ConsoleActivationWaits; ++wait) {
+        if (GetForegroundWindow() == console) {
+            SetForegroundWindow(focused);
+            return;
+        }
+        if (!RunsUnderWine())
+            return;
+        Sleep(ConsoleActivationPollMs);
+    }
+}
+
 static std::FILE* consoleInput = nullptr;
 static std::FILE* consoleOutput = nullptr;
+
+// The module made its console in the game's process (AllocConsole), so the game is on
+// it, and closing its window ends every process on it.
+static bool consoleMadeInGame = false;
 
 // The module's handles of the console of the process, and whether it is the module's
 // own: a console the game has (a console game's, its standard handles pipes and files
@@ -194,8 +223,17 @@ static std::FILE* consoleOutput = nullptr;
 static bool BindProcessConsole(const HANDLE* gameHandles, bool windowedGame, HANDLE* input,
                                HANDLE* output)
 {
-    // Fails if the process has a console already.
+    // Fails if the process has a console already. The new window must not take the focus
+    // from the game (a game in fullscreen would be thrown out): Windows' activation of it
+    // is locked out for the moment, and where it took the focus all the same (Wine), the
+    // game's window gets it back.
+    const HWND focused = GetForegroundWindow();
+    LockSetForegroundWindow(LSFW_LOCK);
     const bool ownConsole = AllocConsole() != 0;
+    LockSetForegroundWindow(LSFW_UNLOCK);
+    consoleMadeInGame = ownConsole;
+    if (ownConsole)
+        GiveFocusBack(focused);
     // AllocConsole points the process's standard handles at the new console; the
     // game's stay the game's, and the game's output stays where it sent it.
     if (ownConsole) {
@@ -314,34 +352,98 @@ static void EndLineOnScreen()
 // alone for each Enter, which the line editing would otherwise drop, gluing the lines.
 static const unsigned long ReadEndingCharacters = (1ul << 3) | (1ul << 10);
 
+// The last line read ended at Enter (a CR). Text pasted while no read waited (during a
+// list) comes as key records, a CR LF line end as Enter and then a line feed, which
+// ends a read of its own: that read is the rest of the one line end, not a line.
+static bool lineEndedAtEnter = false;
+
+// A break the keeper passed on while the prompt reads ends the read as a typed Ctrl+C
+// does, and so drops the line being typed: a Ctrl+C key put at the input's end, after
+// the keys typed before the break.
+static VOID CALLBACK EndReadAtBreak(PVOID input, BOOLEAN)
+{
+    INPUT_RECORD key = {};
+    key.EventType = KEY_EVENT;
+    key.Event.KeyEvent.bKeyDown = TRUE;
+    key.Event.KeyEvent.wRepeatCount = 1;
+    key.Event.KeyEvent.wVirtualKeyCode = 'C';
+    key.Event.KeyEvent.uChar.UnicodeChar = 3;
+    key.Event.KeyEvent.dwControlKeyState = LEFT_CTRL_PRESSED;
+    DWORD written = 0;
+    WriteConsoleInputW(static_cast<HANDLE>(input), &key, 1, &written);
+}
+
+// A command ran since the last read at the prompt (it may have been a list).
+static bool commandRanSinceRead = false;
+
+// Under the keeper, a wait for its break signal that ends the line's read; null without
+// a keeper. A break passed on while a command ran (one that stopped a list) is not the
+// next line's; one between two reads, after a line was dropped, is.
+static HANDLE WatchBreakDuringRead(HANDLE console)
+{
+    HANDLE wait = nullptr;
+    if (signalledBreak == nullptr)
+        return nullptr;
+    if (commandRanSinceRead)
+        ResetEvent(signalledBreak);
+    commandRanSinceRead = false;
+    if (!RegisterWaitForSingleObject(&wait, signalledBreak, EndReadAtBreak, console, INFINITE,
+                                     WT_EXECUTEONLYONCE))
+        return nullptr;
+    return wait;
+}
+
+// Waits until the read's break wait is gone, its Ctrl+C put in the input if it fired.
+static void StopWatchingBreak(HANDLE wait)
+{
+    if (wait != nullptr)
+        UnregisterWaitEx(wait, INVALID_HANDLE_VALUE);
+}
+
 // The console edits the line (keys, history) and gives it back with its CR LF once
 // Enter is pressed, in as many reads as its length needs; a line feed alone ends a line
-// too. False with nothing read for the end-of-input key (Ctrl+Z at the start of the
+// too, except right after a line ended at Enter (lineEndedAtEnter). False with nothing read for the end-of-input key (Ctrl+Z at the start of the
 // line: what the run-time would take for the end of the input) and when a read gives
 // nothing, as Ctrl+C makes it; text typed before a Ctrl+Z is a line, and the rest of it
 // is dropped. In a console without processed input (the module's under Wine) Ctrl+C is
 // a character: the read is asked to end at it, and the line is dropped, as Windows
-// drops it.
+// drops it; a Ctrl+Break the keeper passes on puts a Ctrl+C in the input.
 static bool ReadEditedLine(std::FILE* input, std::string* line)
 {
     line->clear();
     const HANDLE console = StreamHandle(input);
     std::wstring text;
     wchar_t piece[256];
+    const HANDLE breakWait = WatchBreakDuringRead(console);
     for (;;) {
         DWORD got = 0;
         CONSOLE_READCONSOLE_CONTROL endAt = {sizeof endAt, 0, ReadEndingCharacters, 0};
-        if (!ReadConsoleW(console, piece, 256, &got, &endAt) || got == 0)
+        if (!ReadConsoleW(console, piece, 256, &got, &endAt) || got == 0) {
+            StopWatchingBreak(breakWait);
+            lineEndedAtEnter = false;
             return false;
+        }
         text.append(piece, got);
         if (text.find(L'\x03') != std::wstring::npos) {
+            StopWatchingBreak(breakWait);
+            lineEndedAtEnter = false;
             EndLineOnScreen();
             return false;
         }
-        if (text.back() == L'\n')
-            break;
+        if (text.back() != L'\n')
+            continue;
+        if (text.size() == 1 && lineEndedAtEnter) {
+            lineEndedAtEnter = false;
+            text.clear();
+            continue;
+        }
+        break;
     }
-    if (text.size() < 2 || text[text.size() - 2] != L'\r')
+    // A break just after the line's end finds no read: its Ctrl+C comes after the keys
+    // typed before it and drops them from the next line.
+    StopWatchingBreak(breakWait);
+    lineEndedAtEnter = text.size() >= 2 && text[text.size() - 2] == L'\r';
+    if (!lineEndedAtEnter)
         EndLineOnScreen();
     const std::size_t end = text.find_first_of(L"\x1A\r\n");
     const bool endKey = text[end] == L'\x1A';
@@ -353,10 +455,11 @@ static bool ReadEditedLine(std::FILE* input, std::string* line)
 bool ReadConsoleLine(std::FILE* input, std::string* line)
 {
     const bool read = ReadEditedLine(input, line);
-    // A break the console signalled while the prompt waited was the prompt's, where a
-    // break does nothing: it must not stop the next list.
+    // A break the console signalled while the prompt waited was the prompt's, where it
+    // drops the line being typed: it must not stop the next list.
     if (signalledBreak != nullptr)
         ResetEvent(signalledBreak);
+    commandRanSinceRead = read;
     return read;
 }
 
@@ -385,4 +488,11 @@ bool DisableConsoleClose()
         return false;
     DeleteMenu(menu, SC_CLOSE, MF_BYCOMMAND);
     return GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) == static_cast<UINT>(-1);
+}
+
+// Under Wine the window is the console host's, whose close no one can take away (see
+// DisableConsoleClose); on Windows the close is taken away, or closes nothing.
+bool ConsoleCloseEndsGame()
+{
+    return consoleMadeInGame && RunsUnderWine();
 }

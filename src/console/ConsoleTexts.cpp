@@ -88,6 +88,13 @@ void PrintCloseDisabled()
     ConsolePrint("Closing this window would end the game, so it cannot be closed: minimise it to hide it.\n");
 }
 
+// Under Wine the window's close cannot be taken away; where the console is the game's
+// (no keeper could start), its close ends the game, and the player must know before.
+void PrintCloseEndsGame()
+{
+    ConsolePrint("Closing this window ends the game too: minimise it to hide it.\n");
+}
+
 void PrintFourDeltaOneNotCode()
 {
     ConsolePrint("Nothing is mapped as code at the Four Delta One entry address 0x004C1030 in this game: "

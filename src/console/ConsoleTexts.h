@@ -13,6 +13,8 @@ void PrintModeChanged(HostMode mode);
 void PrintCredits();
 void PrintEntryNotFound();
 void PrintCloseDisabled();
+// Said once where the console's window is the game's and cannot be kept from closing.
+void PrintCloseEndsGame();
 void PrintFourDeltaOneNotCode();
 // printf-style formatting into the next of four 4096-byte buffers, which it returns. A
 // result stays intact until four further calls have been made. Longer results are cut

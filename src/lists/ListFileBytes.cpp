@@ -10,15 +10,16 @@
 //
 // A larger file is streamed from that open, which keeps Windows programs out for the
 // whole replay, but not a Linux program (Wine's sharing modes bind Windows programs
-// only), nor a writer that held the file first. So the file's size and last write
-// time are taken at the open and again after each block is read, before any byte of
-// the block is used, and the end counts only at the first size: a file shortened,
-// grown or rewritten in place fails there, and the line it was in is never sent.
-// Taking the stamp after the read is what makes it sound: Linux sets a file's time
-// before it copies a write's bytes in, so a block that holds a new byte is followed
-// by a stamp with the new time. What it cannot see: a rewrite of the same size within
-// the same tick of the file system's clock (a few ms on ext4, btrfs, tmpfs, NTFS; 2 s
-// on FAT) as a write just before the open. A copy would close even that gap, but a
+// only), nor a writer that held the file first. So the file's size, last write time
+// and change time are taken at the open and again after each block is read, before
+// any byte of the block is used, and the end counts only at the first size: a file
+// shortened, grown or rewritten in place fails there, and the line it was in is never
+// sent, also when the rewrite set the write time back (touch -r, cp -p), which leaves
+// a new change time. Taking the stamp after the read is what makes it sound: Linux
+// sets a file's times before it copies a write's bytes in, so a block that holds a new
+// byte is followed by a stamp with the new times. What it cannot see: a rewrite of the
+// same size within the same tick of the file system's clock (a few ms on ext4, btrfs,
+// tmpfs, NTFS; 2 s on FAT) as a write just before the open. A copy would close even that gap, but a
 // copy of a file this large is either memory a 32-bit game cannot spare or a
 // temporary file on the player's disk for the module to own and clean up.
 #include "lists/ListFileBytes.h"
@@ -36,7 +37,7 @@ static bool FileUnchanged(ListFileBytes* bytes)
 {
     ListFileStamp now;
     return ReadListFileStamp(bytes->file, &now) && now.size == bytes->stamp.size &&
-           now.writeTime == bytes->stamp.writeTime;
+           now.writeTime == bytes->stamp.writeTime && now.changeTime == bytes->stamp.changeTime;
 }
 
 // Reads the open file into bytes->whole, in blocks. False when memory runs short. A

@@ -8,12 +8,15 @@
 #include <cstddef>
 #include <cstdio>
 
-// What tells one version of a file from the next: its size and its last write time,
-// as fine as the platform keeps it (100 ns on Windows and under Wine, which passes on
-// the nanoseconds of Linux file systems).
+// What tells one version of a file from the next: its size, its last write time and
+// its change time, as fine as the platform keeps them (100 ns on Windows and under
+// Wine, which passes on the nanoseconds of Linux file systems). A program can set a
+// file's write time back after rewriting it (touch -r, cp -p); the change time, which
+// the system sets at every write and at every setting of the other times, it cannot.
 struct ListFileStamp {
     unsigned long long size;
     unsigned long long writeTime;
+    unsigned long long changeTime;
 };
 
 // The file, open for reading in binary, or null when it cannot be opened. While it is

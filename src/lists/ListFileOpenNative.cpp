@@ -17,5 +17,7 @@ bool ReadListFileStamp(std::FILE* file, ListFileStamp* stamp)
     stamp->size = static_cast<unsigned long long>(status.st_size);
     stamp->writeTime = static_cast<unsigned long long>(status.st_mtim.tv_sec) * 1000000000ull +
                        static_cast<unsigned long long>(status.st_mtim.tv_nsec);
+    stamp->changeTime = static_cast<unsigned long long>(status.st_ctim.tv_sec) * 1000000000ull +
+                        static_cast<unsigned long long>(status.st_ctim.tv_nsec);
     return true;
 }

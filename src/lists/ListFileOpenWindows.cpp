@@ -15,18 +15,21 @@ std::FILE* OpenListFileForReplay(const char* path)
     return file != nullptr ? file : _fsopen(path, "rb", _SH_DENYNO);
 }
 
-// GetFileSizeEx and GetFileTime, not _fstat: the C run-time's times are whole seconds,
-// in which a program may save a file twice. Nor GetFileInformationByHandle, which
-// Wine answers by asking its server for the file's name too, at each block.
+// GetFileSizeEx and the basic information's times (of which GetFileTime gives all but
+// the change time), not _fstat: the C run-time's times are whole seconds, in which a
+// program may save a file twice. Nor GetFileInformationByHandle, which Wine answers by
+// asking its server for the file's name too, at each block. Wine takes the change time
+// from the Linux file's (st_ctime), NTFS keeps its own.
 bool ReadListFileStamp(std::FILE* file, ListFileStamp* stamp)
 {
     const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
     LARGE_INTEGER size;
-    FILETIME written;
+    FILE_BASIC_INFO times;
     if (handle == INVALID_HANDLE_VALUE || !GetFileSizeEx(handle, &size) ||
-        !GetFileTime(handle, nullptr, nullptr, &written))
+        !GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times))
         return false;
     stamp->size = static_cast<unsigned long long>(size.QuadPart);
-    stamp->writeTime = (static_cast<unsigned long long>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+    stamp->writeTime = static_cast<unsigned long long>(times.LastWriteTime.QuadPart);
+    stamp->changeTime = static_cast<unsigned long long>(times.ChangeTime.QuadPart);
     return true;
 }

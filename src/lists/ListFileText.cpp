@@ -44,6 +44,8 @@
 // byte after it stands alone).
 #include "lists/ListFileText.h"
 
+#include <cstring>
+
 static const long NoCharacter = -1;
 static const long ReplacementCharacter = 0xFFFD;
 static const long CtrlZ = 0x1A;
@@ -411,7 +413,7 @@ static unsigned ReadAnsiCharacter(ListFileText* text, char* bytes, bool* lineEnd
     return 2;
 }
 
-bool ReadListFilePiece(ListFileText* text, char* piece, std::size_t size)
+std::size_t ReadListFilePiece(ListFileText* text, char* piece, std::size_t size)
 {
     std::size_t length = 0;
     for (unsigned i = 0; i < text->pendingCount; ++i)
@@ -435,7 +437,7 @@ bool ReadListFilePiece(ListFileText* text, char* piece, std::size_t size)
             break;
     }
     piece[length] = '\0';
-    return length > 0;
+    return length;
 }
 
 // --- One list file: its bytes and its text ---
@@ -449,14 +451,32 @@ bool OpenListFile(ListFileReader* reader, const char* path)
     return true;
 }
 
-// A NUL byte in the file ends its piece's text early: the game's entry takes C strings,
-// so that is all of the piece it could ever be given.
+// A NUL byte in the file ends its line: the game's entry takes C strings, so nothing
+// after it on the line could ever be given, and the line keeps its line feed, so the
+// game never joins it to the next line. The rest of the line is read and dropped; if
+// it cannot be read to its end, the piece goes without a line feed, as the line's
+// start, which the replay drops with the rest.
 bool ReadListPiece(ListFileReader* reader, char* piece, std::size_t size)
 {
-    if (ReadListFilePiece(&reader->text, piece, size))
+    const std::size_t length = ReadListFilePiece(&reader->text, piece, size);
+    if (length == 0) {
+        ReleaseListFileBytes(&reader->bytes);
+        return false;
+    }
+    const std::size_t text = std::strlen(piece);
+    if (text == length)
         return true;
-    ReleaseListFileBytes(&reader->bytes);
-    return false;
+    bool lineEnded = piece[length - 1] == '\n';
+    char rest[512];
+    while (!lineEnded) {
+        const std::size_t count = ReadListFilePiece(&reader->text, rest, sizeof rest);
+        if (count == 0)
+            break;
+        lineEnded = rest[count - 1] == '\n';
+    }
+    piece[text] = lineEnded ? '\n' : '\0';
+    piece[text + 1] = '\0';
+    return true;
 }
 
 bool ListFileReadWhole(ListFileReader* reader)

@@ -123,9 +123,10 @@ void StartListFileText(ListFileText* text, ListFileBytes* bytes, ListFileEncodin
 // size - 1 bytes, ending after a line feed, NUL-terminated; CR LF arrives as LF and a
 // Ctrl+Z ends the text. A character's bytes are never split between two pieces: not
 // a converted one's, nor an 8-bit file's double-byte one's. size must exceed
-// AnsiCharacterMaxBytes. False when the text has nothing more (its end, or a read
-// error: ListFileBytesFailed tells them apart).
-bool ReadListFilePiece(ListFileText* text, char* piece, std::size_t size);
+// AnsiCharacterMaxBytes. Gives the piece's length, NUL bytes of the file included; 0
+// when the text has nothing more (its end, or a read error: ListFileBytesFailed tells
+// them apart).
+std::size_t ReadListFilePiece(ListFileText* text, char* piece, std::size_t size);
 
 // One list file: its bytes as they were when the replay began, and its text.
 struct ListFileReader {
@@ -139,7 +140,9 @@ struct ListFileReader {
 bool OpenListFile(ListFileReader* reader, const char* path);
 
 // The next piece: at most size - 1 bytes, ending after a line feed, NUL-terminated, in
-// the game's ANSI code page; size is 512 for the game. False at the end of the text or
+// the game's ANSI code page; size is 512 for the game. A NUL byte of the file ends its
+// line there: the piece ends with the line's line feed, and the rest of the line is
+// dropped. False at the end of the text or
 // on a read error, a change of the file or a stop (see ListFileBytes.h); the memory of
 // a file read whole goes back then.
 bool ReadListPiece(ListFileReader* reader, char* piece, std::size_t size);

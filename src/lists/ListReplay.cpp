@@ -68,14 +68,18 @@ bool KeepWaitingForGame(unsigned long silentMs)
 // the next, so lists replayed back to back are paced as one. A list of 1,000 short
 // lines (about 15 KB) is four chunks: a few frames.
 //
-// A chunk ends only at the end of a line: an engine joins the pieces of a line that
-// reach its buffer before a frame runs it, and runs a line's start alone if the frame
-// comes first, so a wait between two pieces would make one command two. The pieces
-// of a line are held until its end has been read; then the line goes at once if it
-// fits in what is left of the chunk, and after the wait, at the start of a chunk, if
-// not, with no wait inside it, so a line longer than a chunk is a chunk of its own.
-// Held whole, a line is never sent in part when the rest of it cannot be read (a read
-// error, or a streamed file that changed): no engine command is ever a line's start.
+// A chunk ends only at the end of a line that fits in one: an engine joins the pieces
+// of a line that reach its buffer before a frame runs it, and runs a line's start alone
+// if the frame comes first, so a wait between two pieces would make one command two.
+// The pieces of a line are held until its end has been read; then the line goes at
+// once if it fits in what is left of the chunk, and after the wait, at the start of a
+// chunk, if not. A line longer than a chunk cannot reach the game in one frame without
+// overflowing a buffer (a 20 KB line, or a whole file with CR-only line ends, is more
+// than the lineage's 16 KiB): its pieces are paced like any others, each after a wait
+// when it would not fit, and the game runs it as several commands, as it would run the
+// tail of a line longer than a piece. Held whole, a line is never sent in part when the
+// rest of it cannot be read (a read error, or a streamed file that changed): no engine
+// command is ever a line's start, unless the line is longer than HeldLineLimit.
 static const std::size_t ListBytesPerFrame = 4096;
 static std::size_t bytesSinceFrame = 0;
 
@@ -88,58 +92,89 @@ static const std::size_t HeldLineLimit = 64 * 1024;
 // one byte more, their size is their count too. Room for one more piece past the limit.
 static char heldPieces[HeldLineLimit + 512];
 static std::size_t heldBytes = 0;
-// The current line is longer than the limit and its start has gone: the rest goes at once.
+// The current line is longer than the limit and its start has gone: the rest goes as
+// it is read.
 static bool lineOpen = false;
 
-static void SendHeldPieces()
+// Before texts of that many counted bytes: the wait for the game's frame when they do
+// not fit in what is left of the chunk. False when the player stopped the list there.
+static bool MakeRoomInChunk(std::size_t bytes)
 {
-    for (std::size_t at = 0; at < heldBytes; at += std::strlen(heldPieces + at) + 1)
-        SubmitCommandText(heldPieces + at);
-    bytesSinceFrame += heldBytes;
-    heldBytes = 0;
+    if (bytesSinceFrame == 0 || bytesSinceFrame + bytes <= ListBytesPerFrame)
+        return true;
+    if (!WaitForGameMessagePumps())
+        return false;
+    bytesSinceFrame = 0;
+    return true;
 }
 
-// False when the player stopped the list at a frame wait: the held pieces, the
-// line's first, are then not sent. *lineEnded tells that the piece ended its line.
+// One piece of a line longer than a chunk, after a wait if it does not fit.
+static bool SendPacedPiece(const char* piece, std::size_t bytes)
+{
+    if (!MakeRoomInChunk(bytes))
+        return false;
+    SubmitCommandText(piece);
+    bytesSinceFrame += bytes;
+    return true;
+}
+
+// The held pieces: a line that fits in a chunk in one, a longer one piece by piece.
+// False when the player stopped the list at a wait: what was not sent is dropped.
+static bool SendHeldPieces()
+{
+    const bool fits = heldBytes <= ListBytesPerFrame;
+    bool sent = !fits || MakeRoomInChunk(heldBytes);
+    for (std::size_t at = 0; sent && at < heldBytes;) {
+        const std::size_t bytes = std::strlen(heldPieces + at) + 1;
+        if (fits) {
+            SubmitCommandText(heldPieces + at);
+            bytesSinceFrame += bytes;
+        } else {
+            sent = SendPacedPiece(heldPieces + at, bytes);
+        }
+        at += bytes;
+    }
+    heldBytes = 0;
+    return sent;
+}
+
+// False when the player stopped the list at a frame wait: the line's pieces not sent
+// by then never are. *lineEnded tells that the piece ended its line.
 static bool SubmitListPiece(const char* piece, bool* lineEnded)
 {
     const std::size_t length = std::strlen(piece);
     *lineEnded = length > 0 && piece[length - 1] == '\n';
+    bool sent = true;
     if (lineOpen) {
-        SubmitCommandText(piece);
-        bytesSinceFrame += length + 1;
+        sent = SendPacedPiece(piece, length + 1);
     } else {
         std::memcpy(heldPieces + heldBytes, piece, length + 1);
         heldBytes += length + 1;
         const bool overLimit = heldBytes > HeldLineLimit;
         if (*lineEnded || overLimit) {
-            if (bytesSinceFrame > 0 && bytesSinceFrame + heldBytes > ListBytesPerFrame) {
-                if (!WaitForGameMessagePumps()) {
-                    heldBytes = 0;
-                    return false;
-                }
-                bytesSinceFrame = 0;
-            }
-            SendHeldPieces();
+            sent = SendHeldPieces();
             lineOpen = overLimit;
         }
     }
-    if (*lineEnded)
+    if (*lineEnded || !sent)
         lineOpen = false;
-    return true;
+    return sent;
 }
 
 // A last line without a line feed: sent once the file has ended, and dropped when
 // the file could not be read to its end (the line's rest was never read). True when
-// a line was sent.
-static bool EndListLine(bool fileEnded)
+// a line was sent; *stopped when the player stopped the list at one of its waits.
+static bool EndListLine(bool fileEnded, bool* stopped)
 {
     const bool pending = lineOpen || heldBytes > 0;
-    if (fileEnded)
-        SendHeldPieces();
+    bool sent = false;
+    if (fileEnded && pending) {
+        sent = SendHeldPieces();
+        *stopped = !sent;
+    }
     heldBytes = 0;
     lineOpen = false;
-    return fileEnded && pending;
+    return sent;
 }
 
 // The stop flag is lowered before the file is read, and the read looks at it, so a
@@ -172,7 +207,7 @@ void LoadCommandList(const char* path)
     // A read error or a changed file is no end of the file: what followed was never
     // sent, nor the start of the line it came in.
     const bool whole = ListFileReadWhole(&reader);
-    if (EndListLine(!stopped && whole))
+    if (EndListLine(!stopped && whole, &stopped))
         ++linesSent;
     CloseListFile(&reader);
     if (stopped)

@@ -39,6 +39,8 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <vector>
+
 // Chunks are sent at least this far apart even when the windows answer at once: a
 // game that pumps its messages apart from its frames (between frames, or on a thread
 // that has no frames) still gets no more than three chunks in a 16 ms frame. It also
@@ -330,30 +332,72 @@ static bool IsBreakKey(const INPUT_RECORD& record)
     return key.uChar.UnicodeChar == 3 || key.wVirtualKeyCode == VK_CANCEL;
 }
 
-// A break key waiting in the input stops the list. It is taken out, with everything
-// else put back in order, so the keys typed meanwhile still make the next line and a
-// later list is not stopped by the same key.
+// The input's records, looked at or taken out: as many as wait, however many a player
+// typed ahead or pasted during a long list (each character is two).
+static std::vector<INPUT_RECORD> waiting;
+
+// Everything that waits in the input now, looked at without taking it. False when the
+// input cannot be asked.
+static bool PeekWholeInput()
+{
+    DWORD count = 0;
+    waiting.clear();
+    if (!GetNumberOfConsoleInputEvents(breakKeyInput, &count))
+        return false;
+    if (count == 0)
+        return true;
+    waiting.resize(count);
+    DWORD got = 0;
+    if (!PeekConsoleInputW(breakKeyInput, waiting.data(), count, &got))
+        got = 0;
+    waiting.resize(got);
+    return got != 0;
+}
+
+// Takes out everything that waits, up to the moment the input is found empty, so the
+// keys typed while it is taken come in order after the others. A read is asked only for
+// records that wait: it never waits for one.
+static void TakeWholeInput()
+{
+    waiting.clear();
+    for (;;) {
+        DWORD count = 0;
+        if (!GetNumberOfConsoleInputEvents(breakKeyInput, &count) || count == 0)
+            return;
+        const std::size_t taken = waiting.size();
+        waiting.resize(taken + count);
+        DWORD got = 0;
+        if (!ReadConsoleInputW(breakKeyInput, waiting.data() + taken, count, &got))
+            got = 0;
+        waiting.resize(taken + got);
+        if (got == 0)
+            return;
+    }
+}
+
+// A break key waiting in the input stops the list, however much waits ahead of it. It
+// is taken out, with everything else put back in order: WriteConsoleInput puts records
+// at the end, so the whole input is taken out first and written back without the
+// break keys. The keys typed meanwhile still make the next line, and a later list, or
+// the next line's read, which ends at a Ctrl+C, is not met by the same key.
 static bool TakeBreakKeys()
 {
-    INPUT_RECORD waiting[128];
-    DWORD count = 0;
-    if (!PeekConsoleInputW(breakKeyInput, waiting, 128, &count) || count == 0)
+    if (!PeekWholeInput())
         return false;
     bool found = false;
-    for (DWORD i = 0; i < count && !found; ++i)
+    for (std::size_t i = 0; i < waiting.size() && !found; ++i)
         found = IsBreakKey(waiting[i]) && waiting[i].Event.KeyEvent.bKeyDown;
     if (!found)
         return false;
-    if (!ReadConsoleInputW(breakKeyInput, waiting, count, &count))
-        return true;
-    DWORD kept = 0;
-    for (DWORD i = 0; i < count; ++i) {
+    TakeWholeInput();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < waiting.size(); ++i) {
         if (!IsBreakKey(waiting[i]))
             waiting[kept++] = waiting[i];
     }
     DWORD written = 0;
     if (kept != 0)
-        WriteConsoleInputW(breakKeyInput, waiting, kept, &written);
+        WriteConsoleInputW(breakKeyInput, waiting.data(), static_cast<DWORD>(kept), &written);
     return true;
 }
 

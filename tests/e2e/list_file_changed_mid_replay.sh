@@ -6,8 +6,10 @@
 # file over it, deleting it) and by a Linux program writing it in place, as an editor
 # outside Wine does; and on a file that a Windows program holds open for writing
 # (ListFileWriter), which is read all the same. A list too large to read whole is
-# streamed: shortened, rewritten in place or grown mid-replay by a Linux program or by
-# a Windows program that held it open, it sends whole lines of the first version only,
+# streamed: shortened, rewritten in place (also with its size and write time kept, as
+# dd conv=notrunc then touch -r, or cp -p of a file of the same size, leave it) or grown
+# mid-replay by a Linux program or by a Windows program that held it open, it sends
+# whole lines of the first version only,
 # then "Could not read all of CustomDvars1.txt!" and no "Finished". The console game
 # paces the list by time, a chunk of 4 KiB every 50 ms, so 40,000 lines take seconds.
 source "$(dirname "$0")/lib.sh" "$1"
@@ -142,6 +144,8 @@ replay_changed() {
 linux_changes=(
     "truncate -s 3000003 CustomDvars1.txt"
     "dd if=streamed.other of=CustomDvars1.txt conv=notrunc status=none"
+    "touch -r CustomDvars1.txt stamp.ref && dd if=streamed.other of=CustomDvars1.txt bs=1M conv=notrunc status=none && touch -r stamp.ref CustomDvars1.txt"
+    "touch -r CustomDvars1.txt streamed.other && cp -p streamed.other CustomDvars1.txt"
     "printf 'quit_now\r\n' >>CustomDvars1.txt"
 )
 for change in "${linux_changes[@]}"; do

@@ -4,8 +4,8 @@
 # the game is not answering, and Ctrl+C typed into the console window stops the list:
 # the console says how many lines were sent, the rest are never sent, and no "Finished"
 # line appears. The game is not ended by the key, and a line typed next reaches it once
-# it answers again. Ctrl+C and Ctrl+Break at the prompt do nothing, and a list after
-# them runs whole; Ctrl+Break during a hang stops the list as Ctrl+C does. On every Wine
+# it answers again. Ctrl+C and Ctrl+Break at the prompt drop the line being typed and
+# send nothing, and a list after them runs whole; Ctrl+Break during a hang stops the list as Ctrl+C does. On every Wine
 # (Wine 10 ends the game's main thread on a Ctrl+Break it signals) the game runs on.
 source "$(dirname "$0")/lib.sh" "$1"
 source "$(dirname "$0")/window_lib.sh"
@@ -20,21 +20,24 @@ cp CustomDvars4.txt CustomDvars6.txt
 start_window_game --command-buffer 16384 --frame-ms 16 --stall-ms 25000 --ran-to ran.txt \
     --dump-console screen.txt
 
-# Ctrl+C and Ctrl+Break at the prompt, also in the middle of a typed line: nothing is
-# sent, the game runs on, and the next line and list arrive whole.
+# Ctrl+C and Ctrl+Break at the prompt, also in the middle of a typed line: each drops
+# the line being typed, nothing is sent, the game runs on, and the next line and list
+# arrive whole, not glued to the dropped text.
 type_text 'g_speed 1'
 press ctrl+c ctrl+Break
-type_text 'g_gravity 2'
+type_text 'g_gravity 22'
 press ctrl+Break
 sleep 1
 game_running || fail "Ctrl+C or Ctrl+Break at the prompt ended the game"
-press BackSpace
-type_line '0'
+type_line 'g_speed 33'
+type_text 'cg_fov 7'
+press ctrl+c
+type_line 'g_gravity 0'
 type_line '!load5'
-{ printf 'g_gravity 0'; cat CustomDvars5.txt; } >expected.txt
-wait_for_ran expected.txt "a typed line and a list after Ctrl+C and Ctrl+Break at the prompt"
+{ printf 'g_speed 33g_gravity 0'; cat CustomDvars5.txt; } >expected.txt
+wait_for_ran expected.txt "typed lines and a list after Ctrl+C and Ctrl+Break at the prompt"
 game_running || fail "Ctrl+C or Ctrl+Break at the prompt ended the game"
-pass "Ctrl+C and Ctrl+Break at the prompt: the game runs, the typed line and the next list arrived"
+pass "Ctrl+C and Ctrl+Break at the prompt: each dropped the line being typed, the game runs, the typed lines and the next list arrived"
 
 type_line '!load4'
 wait_for_log 'map load started'
@@ -81,7 +84,7 @@ pass "Ctrl+Break: $sent6 lines sent"
 # What the game ran: the typed line and the short list, the first lines of each stopped
 # list as the counts say, the typed lines (typed lines go without a line feed), and the
 # quit.
-{ printf 'g_gravity 0'; cat CustomDvars5.txt; head -n "$sent" CustomDvars4.txt; printf 'cg_fov 90'
+{ printf 'g_speed 33g_gravity 0'; cat CustomDvars5.txt; head -n "$sent" CustomDvars4.txt; printf 'cg_fov 90'
   head -n "$sent6" CustomDvars6.txt; printf 'cg_fov 80'; printf 'quit'; } >expected.txt
 cmp -s ran.txt expected.txt || fail "the game ran other texts than the list's first $sent lines and the typed ones: $(cmp ran.txt expected.txt)"
 grep -q '^overflow ' game.log && fail "the game's command buffer overflowed"

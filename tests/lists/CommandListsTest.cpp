@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -55,7 +56,17 @@ TEST_F(CommandListsTest, EachPieceOfTheFileReachesTheEntryExactlyAsRead)
         {"last line without a line break", "a\nb", {"a\n", "b"}},
         {"600 characters", line600 + "\n", {line600.substr(0, 511), line600.substr(511) + "\n"}},
         {"exactly 511 characters", line511 + "\n", {line511, "\n"}},
-        {"a NUL byte ends its piece's text", std::string("ab\0cd\nef\n", 9), {"ab", "ef\n"}},
+        // A NUL byte ends its line, which keeps its line feed: an engine would run a
+        // line cut without one as the start of the next.
+        {"a NUL byte ends its line", std::string("g_speed 1\nname ab\0cd\ng_speed 3\n", 31),
+         {"g_speed 1\n", "name ab\n", "g_speed 3\n"}},
+        {"a line that starts with a NUL byte is blank", std::string("\0cd\nef\n", 7), {"\n", "ef\n"}},
+        {"a NUL byte in a long line's first piece ends it there",
+         std::string("ab\0", 3) + line600 + "\nef\n", {"ab\n", "ef\n"}},
+        {"a NUL byte in a long line's last piece", line600 + std::string("\0cd\nef\n", 7),
+         {line600.substr(0, 511), line600.substr(511) + "\n", "ef\n"}},
+        {"a NUL byte in the last line, which has no line feed", std::string("a\nb\0c", 5),
+         {"a\n", "b"}},
         {"binary bytes", std::string("\x01\xff\xfe\n\x80", 5), {"\x01\xff\xfe\n", "\x80"}},
     };
     for (const Case& c : cases) {
@@ -210,6 +221,17 @@ void GrowMidReplay()
     std::fclose(file);
 }
 
+void RewriteKeepingSizeAndTimeMidReplay()
+{
+    // As touch -r or cp -p leave it: the write time set back to what it was. A clock
+    // tick after the replay's open, as any rewrite that follows a save does (a file's
+    // times have the kernel's tick, a few ms).
+    const auto written = std::filesystem::last_write_time("CustomDvars6.txt");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    OverwriteMidReplay();
+    std::filesystem::last_write_time("CustomDvars6.txt", written);
+}
+
 void RewriteLastLineMidReplay()
 {
     // The last line, which has no line feed, rewritten in place at the same size.
@@ -248,6 +270,7 @@ TEST_F(CommandListsTest, AStreamedFileChangedMidReplaySendsNoFragmentAndNoFinish
     const Case cases[] = {
         {"shortened", ShortenMidReplay},
         {"overwritten in place", OverwriteMidReplay},
+        {"overwritten in place, its size and write time kept", RewriteKeepingSizeAndTimeMidReplay},
         {"grown", GrowMidReplay},
         {"its unended last line rewritten", RewriteLastLineMidReplay},
     };

@@ -98,7 +98,37 @@ std::vector<std::size_t> Repeat(std::size_t length, int times)
     return std::vector<std::size_t>(static_cast<std::size_t>(times), length);
 }
 
-TEST_F(ListPacingTest, AFrameFallsOnlyBetweenLinesAndOnlyWhenTheNextLineWouldNotFit)
+// For each frame waited for, the counted bytes of the line it fell inside, or 0 when it
+// fell between two lines.
+std::vector<std::size_t> LinesAroundFrames()
+{
+    std::vector<std::size_t> around;
+    std::vector<std::size_t> insideLine;  // the frames inside the line being sent
+    std::size_t line = 0;
+    for (const EntryCall& call : entryCalls) {
+        if (call.entry == "frame") {
+            around.push_back(0);
+            if (line > 0)
+                insideLine.push_back(around.size() - 1);
+            continue;
+        }
+        line += call.text.size() + 1;
+        if (call.text.back() == '\n') {
+            for (std::size_t frame : insideLine)
+                around[frame] = line;
+            insideLine.clear();
+            line = 0;
+        }
+    }
+    for (std::size_t frame : insideLine)
+        around[frame] = line;
+    return around;
+}
+
+// No chunk is larger than a chunk, whatever its lines: a line longer than one (20 KB,
+// or a whole file whose line ends are CR alone) overflows a 16 KiB command buffer if it
+// goes in one frame. A line that fits goes within one frame.
+TEST_F(ListPacingTest, AFrameFallsBetweenLinesThatFitAChunkAndOnlyWhenTheNextTextWouldNotFit)
 {
     struct Case {
         const char* name;
@@ -113,11 +143,22 @@ TEST_F(ListPacingTest, AFrameFallsOnlyBetweenLinesAndOnlyWhenTheNextLineWouldNot
     std::vector<std::size_t> longOnes = {5000, 12, 9000, 9000, 30, 4095, 4096, 4097, 1, 70000, 12};
     std::vector<std::size_t> nearChunk = Repeat(100, 41);  // 4,100 bytes: 41 lines
     nearChunk.push_back(3000);
+    std::vector<std::size_t> oneLongAmongShort = Repeat(15, 2000);
+    oneLongAmongShort[1000] = 20000;
+    std::string crOnly;  // an old Mac editor's line ends: one line of 820,000 bytes
+    for (int i = 0; crOnly.size() < 820000; ++i)
+        crOnly += "g_speed " + std::to_string(i) + "\r";
+    // Over the size read whole: streamed, with lines of 200 KB.
+    const std::string streamed = Lines(Repeat(200000, 22));
     const Case cases[] = {
         {"short lines", Lines(Repeat(15, 3000))},
         {"2,000- and 700-byte lines among short ones", Lines(mixed)},
         {"lines longer than a chunk", Lines(longOnes)},
         {"a long line that would cross the chunk's end", Lines(nearChunk)},
+        {"a 20,000-byte line among short ones", Lines(oneLongAmongShort)},
+        {"a last line of 9,000 bytes without a line feed", Lines(Repeat(15, 300)) + std::string(9000, 'z')},
+        {"CR-only line ends", crOnly},
+        {"a streamed file of 200 KB lines", streamed},
     };
     for (const Case& c : cases) {
         entryCalls.clear();
@@ -136,20 +177,24 @@ TEST_F(ListPacingTest, AFrameFallsOnlyBetweenLinesAndOnlyWhenTheNextLineWouldNot
             }
             if (chunk.empty())
                 continue;
-            EXPECT_EQ(chunk.back().back(), '\n') << c.name << ": chunk " << i << " ends inside a line";
-            // Several lines in a chunk only while they fit in one.
-            if (LineEnds(chunk) > 1) {
-                EXPECT_LE(Bytes(chunk), ChunkBytes) << c.name << ": chunk " << i;
-            }
-            // No frame before it is needed: the next chunk's first line did not fit.
+            ASSERT_LE(Bytes(chunk), ChunkBytes) << c.name << ": chunk " << i << " of " << chunk.size() << " texts";
+            // No frame before it is needed: the next chunk's first line, or the next
+            // piece of a line longer than a chunk, did not fit.
             if (i > 0 && i + 1 < chunks.size()) {
-                std::size_t firstLine = 0;
+                std::size_t next = 0;
                 for (const std::string& text : chunks[i + 1]) {
-                    firstLine += text.size() + 1;
-                    if (text.back() == '\n')
+                    next += text.size() + 1;
+                    if (text.back() == '\n' || chunk.back().back() != '\n')
                         break;
                 }
-                EXPECT_GT(Bytes(chunk) + firstLine, ChunkBytes) << c.name << ": chunk " << i;
+                EXPECT_GT(Bytes(chunk) + next, ChunkBytes) << c.name << ": chunk " << i;
+            }
+        }
+        const auto around = LinesAroundFrames();
+        for (std::size_t frame = 0; frame < around.size(); ++frame) {
+            if (around[frame] != 0) {
+                EXPECT_GT(around[frame], ChunkBytes)
+                    << c.name << ": frame " << frame << " split a line that fits in a chunk";
             }
         }
         EXPECT_EQ(sent, c.content) << c.name;
@@ -203,6 +248,31 @@ TEST_F(ListPacingTest, StoppedAtAFrameTheRestIsNotSentAndTheCountIsSaid)
     }
     EXPECT_TRUE(afterTyped);
     EXPECT_EQ(again, content);
+}
+
+// A line longer than a chunk goes over several frames: stopped at one of them, the rest
+// of that line is not sent either, and the count is of the lines sent whole.
+TEST_F(ListPacingTest, AStopInsideALineLongerThanAChunkSendsNoMoreOfItAndCountsOnlyWholeLines)
+{
+    std::vector<std::size_t> lengths = Repeat(15, 10);
+    lengths.push_back(20000);
+    lengths.push_back(15);
+    WriteFile("CustomDvars2.txt", Lines(lengths));
+    onFrame = [](int) {
+        // The frame is the last call; the text before it ended a line or not.
+        if (entryCalls.size() >= 2 && entryCalls[entryCalls.size() - 2].text.back() != '\n')
+            StopListReplay();
+    };
+    const std::string printed = AfterBanner(RunConsole("!load2\n"));
+    std::string sent;
+    for (const EntryCall& call : entryCalls)
+        sent += call.text;
+    const std::string whole = Lines(Repeat(15, 10));
+    ASSERT_GT(sent.size(), whole.size());
+    EXPECT_LT(sent.size(), whole.size() + 20000) << "sent past the stop";
+    EXPECT_EQ(sent, Lines(lengths).substr(0, sent.size()));
+    EXPECT_EQ(printed, "Loading Custom Dvar 2 List!\nStopped loading CustomDvars2.txt: 10 lines were "
+                       "sent, the rest were not.\n");
 }
 
 // Lines of 1,000 bytes go four to a chunk; the count of bytes sent since the last frame

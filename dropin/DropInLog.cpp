@@ -7,7 +7,8 @@
 
 #include <cwchar>
 
-static wchar_t logPath[MAX_PATH] = L"";
+// As the file system takes it, \\?\ prefixed when long.
+static wchar_t logPath[DropInPathCapacity + 8] = L"";
 
 // Appends TEXT to LINE (of CAPACITY characters), cut to fit.
 static void Append(wchar_t* line, size_t capacity, const wchar_t* text)
@@ -58,23 +59,27 @@ static void WriteLine(const wchar_t* line, DWORD disposition)
 {
     if (logPath[0] == L'\0')
         return;
-    char bytes[4 * MAX_PATH + 512];
+    static char bytes[4 * (3 * DropInPathCapacity + 200)];  // one writer at a time
+    static volatile LONG writing = 0;
+    while (InterlockedExchange(&writing, 1) != 0)
+        Sleep(0);
     const int length = WideCharToMultiByte(CP_UTF8, 0, line, -1, bytes, sizeof bytes, nullptr,
                                            nullptr);
-    if (length <= 1)
-        return;
-    const HANDLE file = CreateFileW(logPath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return;
-    DWORD written = 0;
-    WriteFile(file, bytes, static_cast<DWORD>(length - 1), &written, nullptr);
-    CloseHandle(file);
+    const HANDLE file = length <= 1 ? INVALID_HANDLE_VALUE
+                                    : CreateFileW(logPath, FILE_APPEND_DATA,
+                                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                  disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        WriteFile(file, bytes, static_cast<DWORD>(length - 1), &written, nullptr);
+        CloseHandle(file);
+    }
+    InterlockedExchange(&writing, 0);
 }
 
 void NoteInDropInLog(const wchar_t* what, const wchar_t* detail)
 {
-    wchar_t line[2 * MAX_PATH + 160] = L"";
+    wchar_t line[DropInPathCapacity + 200] = L"";
     AppendTime(line, sizeof line / sizeof line[0]);
     Append(line, sizeof line / sizeof line[0], what);
     if (detail != nullptr && detail[0] != L'\0') {
@@ -89,9 +94,15 @@ void NoteInDropInLog(const wchar_t* what, const wchar_t* detail)
     WriteLine(line, OPEN_ALWAYS);
 }
 
+void JoinDropInLog(const wchar_t* path)
+{
+    if (std::wcslen(path) < sizeof logPath / sizeof logPath[0])
+        std::wmemcpy(logPath, path, std::wcslen(path) + 1);
+}
+
 void StartDropInLog(const wchar_t* path, const wchar_t* game, const wchar_t* proxy)
 {
-    if (std::wcslen(path) >= MAX_PATH)
+    if (std::wcslen(path) >= sizeof logPath / sizeof logPath[0])
         return;
     std::wmemcpy(logPath, path, std::wcslen(path) + 1);
     WriteLine(L"DvarConsole drop-in log, made anew at each start of the game.\r\n",

@@ -10,6 +10,7 @@ function(dropin_generate_exports name list output_dir)
     string(APPEND def "LIBRARY ${name}.dll\nEXPORTS\n")
     set(table "")
     set(stubs "")
+    set(stub_table "")
     set(index 0)
     foreach(line ${lines})
         string(STRIP "${line}" line)
@@ -26,6 +27,7 @@ function(dropin_generate_exports name list output_dir)
             message(FATAL_ERROR "${list}: not an export: ${line}")
         endif()
         string(APPEND stubs "DROPIN_STUB(${index})\n")
+        string(APPEND stub_table "    DropInStub${index},\n")
         math(EXPR index "${index} + 1")
     endforeach()
     file(GENERATE OUTPUT ${output_dir}/${name}.def CONTENT "${def}")
@@ -38,5 +40,9 @@ const SystemExport SystemExports[] = {
 ${table}};
 void* volatile SystemExportSlots[${index}] = {};
 
-${stubs}")
+${stubs}
+void (*const SystemExportStubs[])() = {
+${stub_table}};
+const unsigned SystemExportCount = ${index};
+")
 endfunction()

@@ -18,10 +18,13 @@ static void* ReadSlot(void* volatile* slot)
 
 HMODULE DropInModule()
 {
-    HMODULE self = nullptr;  // the module that holds SystemDllName
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       SystemDllName, &self);
+    // Asked for at each of the game's lookups: found once (at the entry point), as the
+    // proxy is pinned. Two threads would find the same.
+    static HMODULE self = nullptr;  // the module that holds SystemDllName
+    if (self == nullptr)
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           SystemDllName, &self);
     return self;
 }
 
@@ -61,32 +64,83 @@ static HMODULE LoadSystemDll(const wchar_t* path)
     return loaded;
 }
 
-extern "C" void* __cdecl ResolveSystemExport(unsigned index)
+// The real address of export INDEX, looked up in the system DLL and kept in its slot;
+// null, with the error and the DLL's path (empty when it has none) for the log, when
+// the DLL or the export is missing.
+static void* FindSystemExport(unsigned index, DWORD* error, wchar_t* path)
 {
     const SystemExport& wanted = SystemExports[index];
-    wchar_t path[MAX_PATH] = L"";
+    path[0] = L'\0';
     HMODULE dll = SystemDllPath(path) ? LoadSystemDll(path) : nullptr;
     FARPROC proc = nullptr;
-    if (dll != nullptr)
+    if (dll == nullptr)
+        path[0] = L'\0';
+    else
         proc = GetProcAddress(dll, wanted.name != nullptr ? wanted.name
                                                           : MAKEINTRESOURCEA(wanted.ordinal));
     if (proc == nullptr) {
-        const DWORD error = GetLastError();
-        wchar_t name[64] = L"";
-        size_t length = 0;
-        for (const char* c = wanted.name; c != nullptr && *c != '\0' && length + 1 < 64; ++c)
-            name[length++] = static_cast<wchar_t>(static_cast<unsigned char>(*c));
-        name[length] = L'\0';
-        wchar_t what[128];
-        if (wanted.name != nullptr)
-            std::swprintf(what, 128, L"the game's call of %ls ends it (error %lu):", name, error);
-        else
-            std::swprintf(what, 128, L"the game's call of ordinal %u ends it (error %lu):",
-                          static_cast<unsigned>(wanted.ordinal), error);
-        NoteInDropInLog(what, dll != nullptr ? path : L"no system DLL");
-        ExitProcess(ERROR_PROC_NOT_FOUND);
+        *error = GetLastError();
+        return nullptr;
     }
     void* address = reinterpret_cast<void*>(reinterpret_cast<UINT_PTR>(proc));
     InterlockedExchangePointer(const_cast<void**>(&SystemExportSlots[index]), address);
     return address;
+}
+
+// "NAME" or "ordinal N" of export INDEX, for the log.
+static void ExportName(unsigned index, wchar_t* name, size_t capacity)
+{
+    const SystemExport& wanted = SystemExports[index];
+    if (wanted.name == nullptr) {
+        std::swprintf(name, capacity, L"ordinal %u", static_cast<unsigned>(wanted.ordinal));
+        return;
+    }
+    size_t length = 0;
+    for (const char* c = wanted.name; *c != '\0' && length + 1 < capacity; ++c)
+        name[length++] = static_cast<wchar_t>(static_cast<unsigned char>(*c));
+    name[length] = L'\0';
+}
+
+extern "C" void* __cdecl ResolveSystemExport(unsigned index)
+{
+    DWORD error = 0;
+    wchar_t path[MAX_PATH];
+    void* address = FindSystemExport(index, &error, path);
+    if (address == nullptr) {
+        wchar_t name[64];
+        ExportName(index, name, 64);
+        wchar_t what[128];
+        std::swprintf(what, 128, L"the game's call of %ls ends it (error %lu):", name, error);
+        NoteInDropInLog(what, path[0] != L'\0' ? path : L"no system DLL");
+        ExitProcess(ERROR_PROC_NOT_FOUND);
+    }
+    return address;
+}
+
+FARPROC LookUpOwnExport(FARPROC found)
+{
+    unsigned index = 0;
+    while (index < SystemExportCount &&
+           reinterpret_cast<void*>(SystemExportStubs[index]) != reinterpret_cast<void*>(found))
+        ++index;
+    if (found == nullptr || index == SystemExportCount ||
+        ReadSlot(&SystemExportSlots[index]) != nullptr)
+        return found;
+    DWORD error = 0;
+    wchar_t path[MAX_PATH];
+    if (FindSystemExport(index, &error, path) != nullptr)
+        return found;
+    // Said once per export, however often the game probes it.
+    static volatile LONG said[32];
+    const LONG bit = 1L << (index % 32);
+    if (index >= 32 * 32 || (InterlockedOr(&said[index / 32], bit) & bit) == 0) {
+        wchar_t name[64];
+        ExportName(index, name, 64);
+        wchar_t what[160];
+        std::swprintf(what, 160, L"the game looked up %ls, which the system DLL lacks: not"
+                      L" found (error %lu), as without the drop-in:", name, error);
+        NoteInDropInLog(what, path[0] != L'\0' ? path : L"no system DLL");
+    }
+    SetLastError(error);
+    return nullptr;
 }

@@ -2,6 +2,7 @@
 // window's messages once a frame and runs one frame about every 16 ms; a module that
 // holds it up shows as a long gap between frames.
 #include "FrameLoop.h"
+#include "GamePump.h"
 
 #include <windows.h>
 
@@ -11,6 +12,26 @@ static bool windowClosed = false;
 static LARGE_INTEGER frequency, frameStarted, windowOpened;
 static void (*slowFrameReport)(unsigned gapMs, unsigned atMs) = nullptr;
 static unsigned long long longestGapTicks = 0;
+
+// The frame times kept for --frame-times: every gap between frames, in µs, with the
+// bytes the frame before it ran, and when the window was shown by the wall clock (µs
+// since 1970, the clock a watcher outside shares).
+static const unsigned MaxFrameTimes = 400000;
+static unsigned* frameTimes = nullptr;  // pairs: gap, bytes
+static unsigned frameTimeCount = 0;
+static unsigned frameBytesRan = 0;
+static unsigned long long windowShownUnixUs = 0;
+
+#ifdef STANDIN_WINDOWED
+static unsigned long long UnixMicroseconds()
+{
+    FILETIME now;
+    GetSystemTimePreciseAsFileTime(&now);
+    const unsigned long long ticks =
+        (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    return (ticks - 116444736000000000ull) / 10;
+}
+#endif
 
 #ifdef STANDIN_WINDOWED
 // Set while the window is destroyed for a video restart, which does not end the game.
@@ -69,6 +90,8 @@ static void CreateGameWindow()
     if (!windowHidden) {
         ShowWindow(gameWindow, SW_SHOW);
         UpdateWindow(gameWindow);
+        if (windowShownUnixUs == 0)
+            windowShownUnixUs = UnixMicroseconds();
     }
 #endif
 }
@@ -98,7 +121,7 @@ void RestartGameWindow(unsigned ms)
 bool PumpGameMessages()
 {
     MSG message;
-    while (gameWindow != nullptr && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (gameWindow != nullptr && PeekGameMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT)
             windowClosed = true;
         TranslateMessage(&message);
@@ -121,12 +144,34 @@ void WaitForNextFrame()
     const unsigned long long elapsedMs =
         static_cast<unsigned long long>(now.QuadPart - frameStarted.QuadPart) * 1000 /
         static_cast<unsigned long long>(frequency.QuadPart);
-    if (elapsedMs < frameMs)
+    if (frameTimes != nullptr) {
+        // Kept for the benchmarks: the frame ends on its time to the tick, the last
+        // millisecond yielded away, so that a frame that ran commands is not taken
+        // for a late one (a sleep from the elapsed whole milliseconds oversleeps by
+        // the part of one that was cut off: up to 1 ms a frame that did work).
+        const unsigned long long ticksPerMs = static_cast<unsigned long long>(frequency.QuadPart) / 1000;
+        const unsigned long long due = static_cast<unsigned long long>(frameStarted.QuadPart) + frameMs * ticksPerMs;
+        const unsigned long long at = static_cast<unsigned long long>(now.QuadPart);
+        if (at + 2 * ticksPerMs < due)
+            Sleep(static_cast<DWORD>((due - at) / ticksPerMs - 1));
+        do {
+            Sleep(0);
+            QueryPerformanceCounter(&now);
+        } while (static_cast<unsigned long long>(now.QuadPart) < due);
+    } else if (elapsedMs < frameMs) {
         Sleep(static_cast<DWORD>(frameMs - elapsedMs));
+    }
     QueryPerformanceCounter(&now);
     const unsigned long long gap = static_cast<unsigned long long>(now.QuadPart - frameStarted.QuadPart);
     if (gap > longestGapTicks)
         longestGapTicks = gap;
+    if (frameTimes != nullptr && frameTimeCount < MaxFrameTimes) {
+        frameTimes[2 * frameTimeCount] = static_cast<unsigned>(
+            gap * 1000000 / static_cast<unsigned long long>(frequency.QuadPart));
+        frameTimes[2 * frameTimeCount + 1] = frameBytesRan;
+        ++frameTimeCount;
+    }
+    frameBytesRan = 0;
     const unsigned long long ticksPerMs = static_cast<unsigned long long>(frequency.QuadPart) / 1000;
     if (slowFrameReport != nullptr && gap > 100 * ticksPerMs)
         slowFrameReport(static_cast<unsigned>(gap / ticksPerMs),
@@ -137,6 +182,34 @@ void WaitForNextFrame()
 void ReportSlowFrames(void (*report)(unsigned gapMs, unsigned atMs))
 {
     slowFrameReport = report;
+}
+
+void KeepFrameTimes()
+{
+    frameTimes = static_cast<unsigned*>(
+        VirtualAlloc(nullptr, 2 * MaxFrameTimes * sizeof *frameTimes, MEM_COMMIT, PAGE_READWRITE));
+}
+
+void NoteFrameBytes(unsigned long bytes)
+{
+    frameBytesRan = static_cast<unsigned>(bytes);
+}
+
+void WriteFrameTimes(const char* path)
+{
+    const HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    char line[64];
+    DWORD written;
+    int length = wsprintfA(line, "shown unix_us=%I64u\n", windowShownUnixUs);
+    WriteFile(file, line, static_cast<DWORD>(length), &written, nullptr);
+    for (unsigned i = 0; frameTimes != nullptr && i < frameTimeCount; ++i) {
+        length = wsprintfA(line, "%u %u\n", frameTimes[2 * i], frameTimes[2 * i + 1]);
+        WriteFile(file, line, static_cast<DWORD>(length), &written, nullptr);
+    }
+    CloseHandle(file);
 }
 
 unsigned LongestFrameGapMs()

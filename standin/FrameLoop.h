@@ -42,3 +42,14 @@ void ReportSlowFrames(void (*report)(unsigned gapMs, unsigned atMs));
 // The longest time between two frames so far: how long the game, and its window,
 // did not answer.
 unsigned LongestFrameGapMs();
+
+// Keeps every frame's gap from now on (up to 400,000 of them), for --frame-times, and
+// ends each frame on its time to the tick rather than to the millisecond.
+void KeepFrameTimes();
+
+// The bytes of commands the frame now running ran, kept with the gap that follows it.
+void NoteFrameBytes(unsigned long bytes);
+
+// Writes when the window was shown ("shown unix_us=N", by the wall clock) and then, a
+// line each, every kept gap between frames in µs and the bytes the frame before it ran.
+void WriteFrameTimes(const char* path);

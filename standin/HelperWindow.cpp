@@ -6,6 +6,7 @@
 #include "HelperWindow.h"
 
 #include "GameLog.h"
+#include "GamePump.h"
 
 #include <windows.h>
 
@@ -44,7 +45,7 @@ static DWORD WINAPI RunHelperWindow(LPVOID)
         }
         MsgWaitForMultipleObjects(0, nullptr, FALSE, ending ? 5 : INFINITE, QS_ALLINPUT);
         MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        while (PeekGameMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT)
                 return 0;
             TranslateMessage(&message);

@@ -44,3 +44,19 @@ void RunStartUpStub(unsigned long ms)
     FlipEntryCode();
     scrambled = false;
 }
+
+// A page of the image's own, whole and alone, for the import directory to point at.
+alignas(4096) static char droppedTables[4096];
+
+void DropImportTable()
+{
+    BYTE* image = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+    IMAGE_NT_HEADERS* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(
+        image + reinterpret_cast<IMAGE_DOS_HEADER*>(image)->e_lfanew);
+    IMAGE_DATA_DIRECTORY* imports = &nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    DWORD old = 0;
+    VirtualProtect(imports, sizeof *imports, PAGE_READWRITE, &old);
+    imports->VirtualAddress = static_cast<DWORD>(reinterpret_cast<BYTE*>(droppedTables) - image);
+    VirtualProtect(imports, sizeof *imports, old, &old);
+    VirtualProtect(droppedTables, sizeof droppedTables, PAGE_NOACCESS, &old);
+}

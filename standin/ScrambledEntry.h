@@ -5,3 +5,8 @@
 // When the game was started with --scrambled-entry: the main thread runs for that long
 // (the stub's work) with the signature absent, then restores the entry's code.
 void RunStartUpStub(unsigned long ms);
+
+// When the game was started with --import-table-gone: as a stub that filled the imports
+// itself and dropped the tables it read them from, the header's import directory is
+// left pointing at a page of the image that can no longer be read.
+void DropImportTable();

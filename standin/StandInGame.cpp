@@ -71,6 +71,7 @@ void RunFrameCommands()
     frameBytes = 0;
     frameEndsLine = true;
     RunQueuedCommands(RunQueuedCommand);
+    NoteFrameBytes(frameBytes);
     if (frameTexts != 0)
         LogFrameTexts(frameTexts, frameBytes, frameEndsLine);
 }
@@ -115,6 +116,10 @@ bool PrepareGame(const StandInOptions& options)
     if (options.scrambledMs != 0) {
         RunStartUpStub(options.scrambledMs);
         LogEvent("entry unscrambled");
+    }
+    if (options.importTableGone) {
+        DropImportTable();
+        LogEvent("import table dropped");
     }
     if (options.noSignature)
         RemoveEntrySignature();
@@ -230,6 +235,8 @@ int main(int argc, char** argv)
     if (options.frameMs != 0)
         SetFrameMs(static_cast<unsigned>(options.frameMs));
     SetMapLoadMs(static_cast<unsigned>(options.mapLoadMs));
+    if (options.frameTimesPath != nullptr)
+        KeepFrameTimes();
     SetVideoRestartMs(static_cast<unsigned>(options.restartMs));
 #ifdef STANDIN_SYSTEM_DLL_CALLS
     CallSystemDlls();
@@ -255,6 +262,8 @@ int main(int argc, char** argv)
         LogEvent(line);
     }
     LogCallCounts();
+    if (options.frameTimesPath != nullptr)
+        WriteFrameTimes(options.frameTimesPath);
     std::snprintf(line, sizeof line, "longest frame gap ms=%u", LongestFrameGapMs());
     LogEvent(line);
     std::snprintf(line, sizeof line, "exit %s cpu_ms=%llu", end, CpuMilliseconds());

@@ -13,9 +13,9 @@ static void Usage()
              " [--no-fourdeltaone] [--decoys] [--free-after-load]"
              " [--dump-console FILE] [--module2 DLL] [--hand-map DLL] [--hand-map-rwx DLL]"
              " [--reserve-module-base] [--churn] [--command-buffer BYTES] [--frame-ms N]"
-             " [--stall-ms N] [--ran-to FILE] [--shrinking-view FILE]"
+             " [--stall-ms N] [--ran-to FILE] [--frame-times FILE] [--shrinking-view FILE]"
              " [--scrambled-entry MS] [--helper-window] [--helper-window-ends MS] [--restart-ms N]"
-             " [--detach-writer DLL] [--own-console] [--hidden-window]");
+             " [--detach-writer DLL] [--own-console] [--hidden-window] [--import-table-gone]");
 }
 
 struct TextSwitch {
@@ -29,6 +29,7 @@ static const TextSwitch TextSwitches[] = {
     {"--detach-writer", &StandInOptions::detachWriter},
     {"--log", &StandInOptions::logPath},
     {"--ran-to", &StandInOptions::ranTextPath},
+    {"--frame-times", &StandInOptions::frameTimesPath},
     {"--shrinking-view", &StandInOptions::shrinkingView},
 };
 
@@ -60,6 +61,7 @@ static const FlagSwitch FlagSwitches[] = {
     {"--helper-window", &StandInOptions::helperWindow},
     {"--hidden-window", &StandInOptions::hiddenWindow},
     {"--own-console", &StandInOptions::ownConsole},
+    {"--import-table-gone", &StandInOptions::importTableGone},
 };
 
 // True when the switch at argv[*i] is one of the tables'; its value, if it takes one,

@@ -12,6 +12,7 @@ struct StandInOptions {
     bool ownConsole = false;               // --own-console: a console the game makes itself
     const char* logPath = nullptr;         // --log
     const char* ranTextPath = nullptr;     // --ran-to
+    const char* frameTimesPath = nullptr;  // --frame-times: each frame's gap, at the end
     unsigned long exitAfterMs = 0;         // --exit-after-ms; 0: until quit or close
     bool noSignature = false;
     bool noFourDeltaOne = false;
@@ -24,6 +25,8 @@ struct StandInOptions {
     unsigned long frameMs = 0;             // --frame-ms; 0: the default
     unsigned long mapLoadMs = 0;           // --stall-ms: how long a "map" takes
     bool hiddenWindow = false;             // --hidden-window: the game's window never shown
+    bool importTableGone = false;          // --import-table-gone: its import directory
+                                           // left on a page that cannot be read
     bool helperWindow = false;             // --helper-window: a second window, its own thread
     unsigned long helperWindowEndsMs = 0;  // --helper-window-ends: that helper, its window
                                            // destroyed this long into the commands

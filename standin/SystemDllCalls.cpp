@@ -136,8 +136,50 @@ static void CallTimer()
 
 #endif
 
+// A game's probe of an export by name, as one does for a function newer systems have:
+// found or not, with the error, and a found one that takes no argument called.
+static void LogLookUp(const char* dll, const char* name)
+{
+    SetLastError(0);
+    const FARPROC found = GetProcAddress(GetModuleHandleA(dll), name);
+    LogSystemLine("system GetProcAddress %s %s found=%d error=%lu", dll, name,
+                  found != nullptr ? 1 : 0, found != nullptr ? 0 : GetLastError());
+}
+
+#if defined(STANDIN_CALLS_d3d9)
+// Direct3DCreate9Ex looked up and called, as a game that takes it where there is one.
+static void CallDirect3DEx()
+{
+    typedef HRESULT(WINAPI * CreateEx)(UINT, IDirect3D9Ex**);
+    const CreateEx create = reinterpret_cast<CreateEx>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("d3d9.dll"), "Direct3DCreate9Ex")));
+    IDirect3D9Ex* d3d = nullptr;
+    const HRESULT created = create != nullptr ? create(D3D_SDK_VERSION, &d3d) : E_NOTIMPL;
+    if (d3d != nullptr)
+        d3d->Release();
+    LogSystemLine("system Direct3DCreate9Ex found=%d hr=0x%08lx", create != nullptr ? 1 : 0,
+                  static_cast<unsigned long>(created));
+}
+#endif
+
 void CallSystemDlls()
 {
+    // Exports of Windows' DLLs that Wine's lack, and one each has: a lookup through
+    // the drop-in finds what the system DLL has.
+#if defined(STANDIN_CALLS_dinput8)
+    LogLookUp("dinput8.dll", "GetdfDIJoystick");
+    LogLookUp("dinput8.dll", "DirectInput8Create");
+#elif defined(STANDIN_CALLS_version)
+    LogLookUp("version.dll", "GetFileVersionInfoByHandle");
+    LogLookUp("version.dll", "VerQueryValueW");
+#elif defined(STANDIN_CALLS_d3d9)
+    LogLookUp("d3d9.dll", "Direct3D9EnableMaximizedWindowedModeShim");
+    LogLookUp("d3d9.dll", "Direct3DCreate9");
+    CallDirect3DEx();
+#elif defined(STANDIN_CALLS_winmm)
+    LogLookUp("winmm.dll", "timeGetTime");
+    LogLookUp("winmm.dll", "timeNoSuchFunction");
+#endif
 #if defined(STANDIN_CALLS_dinput8)
     CallDirectInput();
     LogLoadedFrom("dinput8.dll");

@@ -4,10 +4,12 @@
 # version, d3d9 or winmm) with the module as DvarConsole.dll, and the game started with the DLL
 # override Steam's launch option sets. The game imports that DLL and calls it at start.
 # The console opens, typed lines reach the game and its frame loop, the game's own
-# calls give what the system's DLL gives, a game with a start-up stub still gets the
-# module once its window is up, so does a game that loads the DLL for a moment and frees
-# it, a folder without the module leaves the game alone, so does the drop-in in a
-# program from another folder, and after quit nothing of the prefix is left.
+# calls give what the system's DLL gives (its lookups by name of an export only
+# Windows' DLL has find nothing, as with Wine's DLL alone), a game with a start-up stub
+# still gets the module once its window is up, so does one whose stub drops its import
+# tables, and one that loads the DLL for a moment and frees it, a folder without the
+# module leaves the game alone, so does the drop-in in a program from another folder,
+# and after quit nothing of the prefix is left.
 source "$(dirname "$0")/lib.sh" "$1"
 source "$(dirname "$0")/window_lib.sh"
 
@@ -119,6 +121,20 @@ wait_for_log "ran 0 $(hex 'g_speed 640') lock=[0-9]*"
 pass "$name.dll: a game with a start-up stub got the module once its window was up"
 expect_nothing_left "$name.dll with a start-up stub"
 pass "$name.dll with a start-up stub: after quit nothing of the prefix is left"
+
+# 3b. A start-up stub that drops the import tables it filled the imports from: the
+# drop-in's later looks at them read a page that cannot be read. The game runs on and
+# gets the module (its pump was watched from the start).
+start_game --import-table-gone
+find_console_window
+expect_calls_handed_on
+grep -qx 'import table dropped' game.log || fail "the game did not drop its import table"
+type_line 'g_speed 650'
+wait_for_log "ran 0 $(hex 'g_speed 650') lock=[0-9]*"
+sleep 1  # the drop-in's thread looks again every 100 ms until the module is in
+game_running || fail "the game ended after it dropped its import table"
+pass "$name.dll: a game that dropped its import table ran on and got the module"
+expect_nothing_left "$name.dll with its import table dropped"
 
 # 4. A game that loads the DLL by itself for a moment and frees it again, before the
 # drop-in's thread has run: the drop-in stays, and the module comes in.

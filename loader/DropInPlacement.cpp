@@ -8,11 +8,17 @@
 //   from there: the system maps its own copy, whatever lies beside the game. So the
 //   drop-in takes only names outside that list: d3d9, winmm, dinput8 and version are
 //   not KnownDLLs on the Windows versions the game runs on (7 to 11).
+// - Under Wine, a windowed game also loads what Wine's own user32.dll imports, from the
+//   game's folder first like the game's own imports: Wine 8's user32.dll imports
+//   version.dll (Wine 10's does not), so there version.dll works for every windowed
+//   game. The loader reads the user32.dll of the Wine it runs under, never assumes it,
+//   and says so only for a windowed game (a console game may never load user32.dll).
 // - Best first: an import before a delay-load (loaded at the game's start for certain,
 //   a delay-load only once its first function is called); then in the order of the
-//   table in shared/DropInFiles.h.
+//   table in shared/DropInFiles.h; a name that only Wine's user32.dll loads comes last,
+//   as it works under that Wine alone.
 // - A file is ours when its version resource names the product DvarConsole. Another
-//   program's file is never written over, renamed or removed.
+//   program's file is never written over, renamed or removed, nor copied in as ours.
 // - Nothing is half done: both files are copied to temporary names in the game's
 //   folder first, then renamed into place; when the second rename fails, the first is
 //   taken back and what lay there before is put back.
@@ -21,12 +27,17 @@
 #include "shared/GameProcess.h"
 
 #include <cwchar>
+#include <utility>
 
 enum FileBeside { NoFile, OurFile, OtherFile };
 
+// How the game comes to load a drop-in name: its import table, its delay-import table,
+// or Wine's user32.dll, which the game loads.
+enum LoadedBy { ImportedByGame, DelayLoadedByGame, ImportedByWineUser32 };
+
 struct DropInChoice {
     const wchar_t* name;
-    bool delayLoaded;
+    LoadedBy loadedBy;
     FileBeside beside;
 };
 
@@ -77,7 +88,20 @@ static FileBeside WhatLiesAt(const std::wstring& path)
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return OtherFile;
-    return ReadProductName(path.c_str()) == L"DvarConsole" ? OurFile : OtherFile;
+    return IsOurFile(path.c_str()) ? OurFile : OtherFile;
+}
+
+// Under Wine, whether the user32.dll of its system folder, which every windowed
+// program loads, imports version.dll.
+static bool WineUser32ImportsVersion()
+{
+    if (!RunsUnderWine())
+        return false;
+    wchar_t system[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return false;
+    return ImportsDll((std::wstring(system) + L"\\user32.dll").c_str(), L"version.dll");
 }
 
 static bool HoldsName(const std::vector<std::wstring>& names, const wchar_t* name)
@@ -109,9 +133,14 @@ static int FindDropInChoices(const std::wstring& game, std::vector<DropInChoice>
             const bool listed = delayed ? HoldsName(delayLoaded, name) && !HoldsName(imported, name)
                                         : HoldsName(imported, name);
             if (listed)
-                choices->push_back(DropInChoice{name, delayed != 0, WhatLiesAt(folder + name)});
+                choices->push_back(DropInChoice{
+                    name, delayed ? DelayLoadedByGame : ImportedByGame, WhatLiesAt(folder + name)});
         }
     }
+    const wchar_t* const version = L"version.dll";
+    if (!HoldsName(imported, version) && !HoldsName(delayLoaded, version) &&
+        !IsConsoleProgram(game.c_str()) && WineUser32ImportsVersion())
+        choices->push_back(DropInChoice{version, ImportedByWineUser32, WhatLiesAt(folder + version)});
     if (choices->empty()) {
         PrintError(L"%ls loads none of the drop-in names (%ls) from its folder: start"
                    L" DvarConsoleLoader before the game instead",
@@ -119,6 +148,26 @@ static int FindDropInChoices(const std::wstring& game, std::vector<DropInChoice>
         return ExitNoDropInName;
     }
     return ExitLoaded;
+}
+
+static const wchar_t* LoadedByText(LoadedBy loadedBy)
+{
+    switch (loadedBy) {
+    case ImportedByGame:
+        return L"imported";
+    case DelayLoadedByGame:
+        return L"delay-loaded";
+    default:
+        return L"by user32.dll";
+    }
+}
+
+// Lines shorter than a console window is wide, so that none wraps.
+static void TellWineUser32Loads()
+{
+    PrintInfo(L"by user32.dll: this Wine's own user32.dll imports version.dll, so every");
+    PrintInfo(L"windowed game loads it under this Wine, and the drop-in works there as");
+    PrintInfo(L"version.dll; not on Windows, nor under a Wine whose user32.dll does not.");
 }
 
 static const wchar_t* BesideText(FileBeside beside)
@@ -142,13 +191,18 @@ int TellDropInNames(const wchar_t* given)
         return found;
     PrintInfo(L"%ls loads these drop-in names from its folder, best first:",
               FileNamePart(game.c_str()));
-    for (const DropInChoice& choice : choices)
-        PrintInfo(L"  %-12ls %-13ls %ls", choice.name,
-                  choice.delayLoaded ? L"delay-loaded" : L"imported", BesideText(choice.beside));
+    bool byWine = false;
+    for (const DropInChoice& choice : choices) {
+        PrintInfo(L"  %-12ls %-13ls %ls", choice.name, LoadedByText(choice.loadedBy),
+                  BesideText(choice.beside));
+        byWine = byWine || choice.loadedBy == ImportedByWineUser32;
+    }
     const FileBeside module = WhatLiesAt(FolderOf(game) + ModuleFileName);
     PrintInfo(L"  %-26ls %ls", ModuleFileName,
               module == NoFile ? L"not there"
                                : module == OurFile ? L"ours" : L"another program's file");
+    if (byWine)
+        TellWineUser32Loads();
     return ExitLoaded;
 }
 
@@ -164,6 +218,52 @@ static std::wstring DropInSource(const wchar_t* name)
             return path;
     }
     return std::wstring();
+}
+
+// What keeps one of our files beside the game from being replaced or removed, found
+// before anything is changed: its read-only mark, or a program that has it loaded
+// (Windows and Wine refuse to open a loaded DLL for writing, a sharing violation).
+enum FileHold { NotHeld, HeldReadOnly, HeldInUse };
+
+static FileHold HoldOn(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return NotHeld;
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return HeldReadOnly;
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return NotHeld;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION ? HeldInUse : NotHeld;
+}
+
+// The first of the files held, said with what frees it; ExitLoaded when none is.
+static int ReportHeldFile(const std::wstring& folder, const std::vector<std::wstring>& names,
+                          const wchar_t* gameName, const wchar_t* done, const wchar_t* again)
+{
+    for (const std::wstring& name : names) {
+        const FileHold hold = HoldOn(folder + name);
+        if (hold == HeldReadOnly) {
+            PrintError(L"error: %ls beside %ls is marked read-only; %ls", name.c_str(), gameName,
+                       done);
+            PrintError(L"clear its read-only mark (Windows: the file's Properties; Linux:"
+                       L" chmod u+w), then %ls",
+                       again);
+            return ExitFolderNotWritable;
+        }
+        if (hold == HeldInUse) {
+            PrintError(L"error: %ls beside %ls is in use by a running program; %ls",
+                       name.c_str(), gameName, done);
+            PrintError(L"close the game, then %ls", again);
+            return ExitFolderNotWritable;
+        }
+    }
+    return ExitLoaded;
 }
 
 static int ReportFolderNotWritable(const std::wstring& folder, DWORD error, const wchar_t* done)
@@ -199,6 +299,7 @@ static int PlaceFiles(const std::wstring& folder, const std::wstring* sources,
     }
     int placed = 0;
     DWORD error = 0;
+    bool undone = true;
     for (; placed < 2; ++placed) {
         const int i = placed;
         if (existed[i] && !MoveFileExW(targets[i].c_str(), kept[i].c_str(),
@@ -208,24 +309,38 @@ static int PlaceFiles(const std::wstring& folder, const std::wstring* sources,
         }
         if (!MoveFileExW(fresh[i].c_str(), targets[i].c_str(), 0)) {
             error = GetLastError();
-            if (existed[i])
-                MoveFileExW(kept[i].c_str(), targets[i].c_str(), 0);
+            if (existed[i] && !MoveFileExW(kept[i].c_str(), targets[i].c_str(), 0)) {
+                PrintError(L"error: the earlier %ls could not be put back: it lies there as %ls",
+                           FileNamePart(targets[i].c_str()), FileNamePart(kept[i].c_str()));
+                undone = false;
+            }
             break;
         }
     }
     if (placed < 2) {
+        // Undone in turn, each step checked: what could not be put back is named.
         for (int i = placed - 1; i >= 0; --i) {
-            DeleteFileW(targets[i].c_str());
-            if (existed[i])
-                MoveFileExW(kept[i].c_str(), targets[i].c_str(), 0);
+            const bool taken = DeleteFileW(targets[i].c_str()) != 0;
+            if (existed[i] && (!taken || !MoveFileExW(kept[i].c_str(), targets[i].c_str(), 0))) {
+                PrintError(L"error: the earlier %ls could not be put back: it lies there as %ls",
+                           FileNamePart(targets[i].c_str()), FileNamePart(kept[i].c_str()));
+                undone = false;
+            } else if (!existed[i] && !taken) {
+                PrintError(L"error: the new %ls could not be taken back: it is still there",
+                           FileNamePart(targets[i].c_str()));
+                undone = false;
+            }
         }
-        DeleteFileW(fresh[0].c_str());
-        DeleteFileW(fresh[1].c_str());
-        return ReportFolderNotWritable(folder, error, L"nothing was changed there");
+        for (int i = 0; i < 2; ++i)
+            if (!DeleteFileW(fresh[i].c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+                undone = false;
+        return ReportFolderNotWritable(folder, error, undone ? L"nothing was changed there"
+                                                             : L"not all could be undone");
     }
     for (int i = 0; i < 2; ++i)
-        if (existed[i])
-            DeleteFileW(kept[i].c_str());
+        if (existed[i] && !DeleteFileW(kept[i].c_str()))
+            PrintInfo(L"the copy it replaced stays as %ls (error %lu); --uninstall removes it",
+                      FileNamePart(kept[i].c_str()), GetLastError());
     return ExitLoaded;
 }
 
@@ -302,6 +417,19 @@ int InstallDropIn(const wchar_t* given, const std::wstring& dll)
     const int checked = CheckDllFile(dll.c_str());
     if (checked != ExitLoaded)
         return checked;
+    // Copied as DvarConsole.dll, another program's DLL would be taken for ours by the
+    // next --install and --uninstall.
+    if (!IsOurModule(dll.c_str())) {
+        PrintError(L"error: %ls is not DvarConsole's module (its version resource does not"
+                   L" name DvarConsole); nothing was copied",
+                   dll.c_str());
+        return ExitNotOurDll;
+    }
+    const std::vector<std::wstring> replaced = {ModuleFileName, chosen->name};
+    const int held = ReportHeldFile(folder, replaced, gameName, L"nothing was copied",
+                                    L"install again");
+    if (held != ExitLoaded)
+        return held;
     const std::wstring sources[2] = {dll, source};
     const std::wstring targets[2] = {folder + ModuleFileName, folder + chosen->name};
     const int placed = PlaceFiles(folder, sources, targets);
@@ -313,6 +441,8 @@ int InstallDropIn(const wchar_t* given, const std::wstring& dll)
                       choice.name, gameName);
     PrintInfo(L"%ls and %ls are now beside %ls in %ls", ModuleFileName, chosen->name, gameName,
               folder.c_str());
+    if (chosen->loadedBy == ImportedByWineUser32)
+        TellWineUser32Loads();
     TellNextSteps(chosen->name);
     return ExitLoaded;
 }
@@ -325,20 +455,39 @@ int UninstallDropIn(const wchar_t* given)
     if (read != ExitLoaded)
         return read;
     const std::wstring folder = FolderOf(game);
-    std::vector<const wchar_t*> ours;
-    ours.push_back(ModuleFileName);
+    // Ours under each name, and what an install that could not finish left of ours
+    // under the names it copies and keeps aside with; another program's file is said
+    // in its place.
+    std::vector<std::wstring> ours;
+    std::vector<std::pair<std::wstring, bool>> steps;  // a name, and whether it is ours
+    std::vector<std::wstring> names;
+    names.push_back(ModuleFileName);
     for (const wchar_t* name : DropInNames)
-        ours.push_back(name);
+        names.push_back(name);
+    for (const std::wstring& name : names) {
+        for (const wchar_t* suffix : {L"", L".dvarconsole-old", L".dvarconsole-new"}) {
+            const FileBeside beside = WhatLiesAt(folder + name + suffix);
+            if (beside == OurFile) {
+                ours.push_back(name + suffix);
+                steps.push_back(std::make_pair(name + suffix, true));
+            } else if (beside == OtherFile && *suffix == L'\0') {
+                steps.push_back(std::make_pair(name, false));
+            }
+        }
+    }
+    const int held = ReportHeldFile(folder, ours, FileNamePart(game.c_str()),
+                                    L"nothing was removed", L"run --uninstall again");
+    if (held != ExitLoaded)
+        return held;
     int removed = 0;
-    for (const wchar_t* name : ours) {
-        const FileBeside beside = WhatLiesAt(folder + name);
-        if (beside == OtherFile)
-            PrintInfo(L"%ls is another program's: it was left as it is", name);
-        if (beside != OurFile)
+    for (const std::pair<std::wstring, bool>& step : steps) {
+        if (!step.second) {
+            PrintInfo(L"%ls is another program's: it was left as it is", step.first.c_str());
             continue;
-        if (!DeleteFileW((folder + name).c_str()))
+        }
+        if (!DeleteFileW((folder + step.first).c_str()))
             return ReportFolderNotWritable(folder, GetLastError(), L"not all was removed");
-        PrintInfo(L"removed %ls", name);
+        PrintInfo(L"removed %ls", step.first.c_str());
         ++removed;
     }
     if (DeleteFileW((folder + DropInLogFileName).c_str()))

@@ -59,12 +59,18 @@ int CheckDllFile(const wchar_t* path)
         PrintError(L"error: %ls is not a Windows DLL", path);
         return ExitNot32BitDll;
     }
-    if (!IsX86Image(headers)) {
+    if ((headers.characteristics & IMAGE_FILE_DLL) == 0) {
+        PrintError(L"error: %ls is a program, not a DLL", path);
+        return ExitNot32BitDll;
+    }
+    if (headers.machine != IMAGE_FILE_MACHINE_I386) {
         PrintError(L"error: %ls is not a 32-bit x86 DLL (machine 0x%04x)", path, headers.machine);
         return ExitNot32BitDll;
     }
-    if ((headers.characteristics & IMAGE_FILE_DLL) == 0) {
-        PrintError(L"error: %ls is a program, not a DLL", path);
+    if (!IsX86Image(headers)) {
+        PrintError(L"error: %ls is a broken DLL file (its optional header is not a 32-bit"
+                   L" DLL's)",
+                   path);
         return ExitNot32BitDll;
     }
     return ExitLoaded;
@@ -78,13 +84,23 @@ int CheckGameExecutable(const wchar_t* path, bool* console)
         PrintError(L"error: cannot open the game %ls (error %lu)", path, error);
         return ExitLaunchFailed;
     }
-    if (headers.machine == 0 || (headers.characteristics & IMAGE_FILE_DLL) != 0) {
+    if (headers.machine == 0) {
         PrintError(L"error: %ls is not a Windows program", path);
         return ExitLaunchFailed;
     }
-    if (!IsX86Image(headers)) {
+    if ((headers.characteristics & IMAGE_FILE_DLL) != 0) {
+        PrintError(L"error: %ls is a DLL, not a program", path);
+        return ExitLaunchFailed;
+    }
+    if (headers.machine != IMAGE_FILE_MACHINE_I386) {
         PrintError(L"error: %ls is not a 32-bit game (machine 0x%04x)", path, headers.machine);
         return ExitNot32BitGame;
+    }
+    if (!IsX86Image(headers)) {
+        PrintError(L"error: %ls is a broken program file (its optional header is not a 32-bit"
+                   L" program's)",
+                   path);
+        return ExitLaunchFailed;
     }
     *console = IsConsoleSubsystem(headers.subsystem);
     return ExitLoaded;

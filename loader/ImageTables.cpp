@@ -1,33 +1,45 @@
 // Reads what a program's or a DLL's file says of itself, from the file on disk and
 // never by loading it (loading would run a stranger's code): the DLL names in its
-// import and delay-import tables, and its version resource's product name.
+// import and delay-import tables, and its version resource's strings.
 //
 // The rules, as the PE format has them:
 // - Every offset, size and count comes from a file that may be cut short, broken or
-//   made to mislead, so each is checked against the bytes read before it is used; all
+//   made to mislead, so each is checked against the file's size before it is used; all
 //   sums are taken in 64 bits. A file that does not hold together is reported as such.
+// - Only the bytes the headers and tables need are read, where they lie, never the whole
+//   file; a read that fails is reported as a file that cannot be read.
 // - A table's address is an RVA; it is found in the file through the section whose
 //   raw bytes hold it, or in the headers. Bytes a section has only in memory (beyond
 //   its raw size) hold no names.
-// - The import table ends at a descriptor of zeros; the delay-import table at one with
-//   no name, or at the end of its directory. Old delay-import descriptors (attribute
+// - The import table ends at the first descriptor whose name or address table is 0,
+//   whatever its other fields hold, as Wine's loader ends it: a game it runs is never
+//   called broken for what lies there. The delay-import table ends at one with no name, or at the end of its
+//   directory. Old delay-import descriptors (attribute
 //   bit 0 clear) hold addresses, not RVAs: the image base is taken off.
 // - The version resource is the first language of the first RT_VERSION resource; its
 //   blocks are 32-bit aligned from its start and nest at most four deep.
 #include "Loader.h"
+#include "shared/DropInFiles.h"
 
 #include <cstdint>
 #include <vector>
 
-// Larger than any game's executable; a bigger file is not read whole into memory.
-static const std::uint64_t LargestImageBytes = 1024ull * 1024 * 1024;
 // More than any real program has; a table longer than this does not end.
 static const unsigned MostImportedDlls = 4096;
 static const unsigned LongestDllName = 260;
 static const std::uint64_t LargestVersionResource = 64 * 1024;
+// The file is read where a table lies, a window of this size at a time, never whole: a
+// program file may carry gigabytes of data behind its small headers and tables.
+static const std::uint64_t WindowBytes = 64 * 1024;
 
 struct ImageFile {
-    std::vector<unsigned char> bytes;
+    HANDLE file;
+    std::uint64_t size;
+    // The bytes of the file from windowStart on, as last read; readError is the
+    // system's error of the first read that failed (the file then tells nothing more).
+    mutable std::vector<unsigned char> window;
+    mutable std::uint64_t windowStart;
+    mutable DWORD readError;
     std::uint64_t sectionTable;
     unsigned sectionCount;
     std::uint64_t directoryTable;
@@ -36,65 +48,77 @@ struct ImageFile {
     std::uint32_t headersSize;
 };
 
-// A byte, and two as a little-endian number, at an offset already checked.
-static std::uint32_t ByteAt(const std::vector<unsigned char>& bytes, std::uint64_t at)
+// A byte of the file at an offset already checked against its size; 0 once a read
+// has failed.
+static std::uint32_t ByteAt(const ImageFile& image, std::uint64_t at)
 {
-    return bytes[static_cast<size_t>(at)];
+    if (at < image.windowStart || at - image.windowStart >= image.window.size()) {
+        if (image.readError != 0)
+            return 0;
+        const std::uint64_t start = at - at % WindowBytes;
+        const std::uint64_t left = image.size - start;
+        image.window.resize(static_cast<size_t>(left < WindowBytes ? left : WindowBytes));
+        image.windowStart = start;
+        LARGE_INTEGER position;
+        position.QuadPart = static_cast<LONGLONG>(start);
+        DWORD got = 0;
+        if (!SetFilePointerEx(image.file, position, nullptr, FILE_BEGIN) ||
+            !ReadFile(image.file, image.window.data(), static_cast<DWORD>(image.window.size()),
+                      &got, nullptr) ||
+            got != image.window.size()) {
+            image.readError = GetLastError() != 0 ? GetLastError() : ERROR_HANDLE_EOF;
+            image.window.clear();
+            return 0;
+        }
+    }
+    return image.window[static_cast<size_t>(at - image.windowStart)];
 }
 
-static std::uint32_t WordAt(const std::vector<unsigned char>& bytes, std::uint64_t at)
+static std::uint32_t WordAt(const ImageFile& image, std::uint64_t at)
 {
-    return ByteAt(bytes, at) | ByteAt(bytes, at + 1) << 8;
+    return ByteAt(image, at) | ByteAt(image, at + 1) << 8;
 }
 
 static bool Read16(const ImageFile& image, std::uint64_t at, std::uint32_t* value)
 {
-    if (at + 2 > image.bytes.size())
+    if (at + 2 > image.size)
         return false;
-    *value = WordAt(image.bytes, at);
+    *value = WordAt(image, at);
     return true;
 }
 
 static bool Read32(const ImageFile& image, std::uint64_t at, std::uint32_t* value)
 {
-    if (at + 4 > image.bytes.size())
+    if (at + 4 > image.size)
         return false;
-    *value = WordAt(image.bytes, at) | WordAt(image.bytes, at + 2) << 16;
+    *value = WordAt(image, at) | WordAt(image, at + 2) << 16;
     return true;
 }
 
-// The whole file, or false with the system's error (ERROR_FILE_TOO_LARGE past the
-// limit).
-static bool ReadWholeFile(const wchar_t* path, std::vector<unsigned char>* bytes, DWORD* error)
+// Two bytes of the version resource's own copy as a little-endian number.
+static std::uint32_t WordAt(const std::vector<unsigned char>& bytes, std::uint64_t at)
 {
-    const HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    return static_cast<std::uint32_t>(bytes[static_cast<size_t>(at)]) |
+           static_cast<std::uint32_t>(bytes[static_cast<size_t>(at + 1)]) << 8;
+}
+
+// The file opened for reading and its size, or false with the system's error.
+static bool OpenImageFile(const wchar_t* path, ImageFile* image, DWORD* error)
+{
+    image->file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (image->file == INVALID_HANDLE_VALUE) {
         *error = GetLastError();
         return false;
     }
     LARGE_INTEGER size;
-    bool read = GetFileSizeEx(file, &size) != 0;
-    *error = read ? 0 : GetLastError();
-    if (read && static_cast<std::uint64_t>(size.QuadPart) > LargestImageBytes) {
-        *error = ERROR_FILE_TOO_LARGE;
-        read = false;
+    if (!GetFileSizeEx(image->file, &size)) {
+        *error = GetLastError();
+        CloseHandle(image->file);
+        return false;
     }
-    if (read) {
-        bytes->resize(static_cast<size_t>(size.QuadPart));
-        size_t done = 0;
-        while (read && done < bytes->size()) {
-            DWORD got = 0;
-            const DWORD want = static_cast<DWORD>(
-                bytes->size() - done < 0x1000000 ? bytes->size() - done : 0x1000000);
-            read = ReadFile(file, bytes->data() + done, want, &got, nullptr) && got > 0;
-            if (!read)
-                *error = GetLastError();
-            done += got;
-        }
-    }
-    CloseHandle(file);
-    return read;
+    image->size = static_cast<std::uint64_t>(size.QuadPart);
+    return true;
 }
 
 // What the headers say of a file: no PE image at all, one whose headers are cut
@@ -105,7 +129,7 @@ static ImageKind ReadImageLayout(ImageFile* image, std::uint32_t* machine, std::
                                  std::uint32_t* characteristics)
 {
     std::uint32_t peOffset = 0, signature = 0, sections = 0, optionalSize = 0, rvaCount = 0;
-    if (image->bytes.size() < 0x40 || image->bytes[0] != 'M' || image->bytes[1] != 'Z' ||
+    if (image->size < 0x40 || ByteAt(*image, 0) != 'M' || ByteAt(*image, 1) != 'Z' ||
         !Read32(*image, 0x3C, &peOffset) || !Read32(*image, peOffset, &signature) ||
         signature != 0x00004550 || !Read16(*image, peOffset + 4ull, machine) ||
         !Read16(*image, peOffset + 6ull, &sections) ||
@@ -116,7 +140,7 @@ static ImageKind ReadImageLayout(ImageFile* image, std::uint32_t* machine, std::
     if (*magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC)
         return PeImage;
     const std::uint64_t optional = peOffset + 24ull;
-    if (optionalSize < 96 || optional + optionalSize > image->bytes.size() ||
+    if (optionalSize < 96 || optional + optionalSize > image->size ||
         !Read32(*image, optional + 28, &image->imageBase) ||
         !Read32(*image, optional + 60, &image->headersSize) ||
         !Read32(*image, optional + 92, &rvaCount))
@@ -127,9 +151,15 @@ static ImageKind ReadImageLayout(ImageFile* image, std::uint32_t* machine, std::
         image->directoryCount = (optionalSize - 96u) / 8;
     image->sectionTable = optional + optionalSize;
     image->sectionCount = sections;
-    if (image->sectionTable + 40ull * sections > image->bytes.size())
+    if (image->sectionTable + 40ull * sections > image->size)
         return BrokenHeaders;
     return PeImage;
+}
+
+static int ReportUnreadable(const wchar_t* path, DWORD error)
+{
+    PrintError(L"error: cannot read the game %ls (error %lu)", path, error);
+    return ExitNotAProgramFile;
 }
 
 // The headers of a 32-bit x86 program; a message and the exit code when the file is
@@ -138,17 +168,27 @@ static int ReadProgramHeaders(const wchar_t* path, ImageFile* image)
 {
     std::uint32_t machine = 0, magic = 0, characteristics = 0;
     const ImageKind kind = ReadImageLayout(image, &machine, &magic, &characteristics);
+    if (image->readError != 0)
+        return ReportUnreadable(path, image->readError);
     if (kind == NotPeImage) {
         PrintError(L"error: %ls is not a Windows program", path);
         return ExitNotAProgramFile;
     }
-    if (machine != IMAGE_FILE_MACHINE_I386 || magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC) {
-        PrintError(L"error: %ls is not a 32-bit game (machine 0x%04x)", path, machine);
-        return ExitNot32BitGame;
-    }
+    // A DLL of any machine is no game; a 32-bit machine with another optional header
+    // is a broken file, not a 64-bit one.
     if ((characteristics & IMAGE_FILE_DLL) != 0 ||
         (characteristics & IMAGE_FILE_EXECUTABLE_IMAGE) == 0) {
         PrintError(L"error: %ls is a DLL, not a program", path);
+        return ExitNotAProgramFile;
+    }
+    if (machine != IMAGE_FILE_MACHINE_I386) {
+        PrintError(L"error: %ls is not a 32-bit game (machine 0x%04x)", path, machine);
+        return ExitNot32BitGame;
+    }
+    if (magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC) {
+        PrintError(L"error: %ls is a broken program file (its optional header is not a 32-bit"
+                   L" program's)",
+                   path);
         return ExitNotAProgramFile;
     }
     if (kind == BrokenHeaders) {
@@ -163,7 +203,7 @@ static int ReadProgramHeaders(const wchar_t* path, ImageFile* image)
 static bool FindRva(const ImageFile& image, std::uint32_t rva, std::uint64_t* at,
                     std::uint64_t* available)
 {
-    const std::uint64_t size = image.bytes.size();
+    const std::uint64_t size = image.size;
     if (rva < image.headersSize && rva < size) {
         *at = rva;
         *available = (image.headersSize < size ? image.headersSize : size) - rva;
@@ -205,7 +245,7 @@ static bool ReadDllName(const ImageFile& image, std::uint32_t rva, std::wstring*
         return false;
     name->clear();
     for (std::uint64_t i = 0; i < available && i < LongestDllName; ++i) {
-        const std::uint32_t c = ByteAt(image.bytes, at + i);
+        const std::uint32_t c = ByteAt(image, at + i);
         if (c == 0)
             return !name->empty();
         name->push_back(static_cast<wchar_t>(c >= 'A' && c <= 'Z' ? c + 32 : c));
@@ -234,13 +274,11 @@ static bool ReadImportNames(const ImageFile& image, std::vector<std::wstring>* n
         std::uint64_t at = 0;
         if (!FindRvaBytes(image, table + 20u * i, 20, &at))
             return false;
-        bool zeros = true;
-        for (int b = 0; b < 20; ++b)
-            zeros = zeros && ByteAt(image.bytes, at + static_cast<unsigned>(b)) == 0;
-        if (zeros)
-            return true;
-        std::uint32_t nameRva = 0;
+        std::uint32_t nameRva = 0, firstThunk = 0;
         Read32(image, at + 12, &nameRva);
+        Read32(image, at + 16, &firstThunk);
+        if (nameRva == 0 || firstThunk == 0)
+            return true;
         std::wstring name;
         if (!ReadDllName(image, nameRva, &name))
             return false;
@@ -279,31 +317,46 @@ static bool ReadDelayImportNames(const ImageFile& image, std::vector<std::wstrin
     return false;
 }
 
-int ReadProgramImports(const wchar_t* path, std::vector<std::wstring>* imported,
-                       std::vector<std::wstring>* delayLoaded)
+// The tables of an open file; a read that fails on the way is reported as such, not
+// taken for what the bytes would have said.
+static int ReadImportsOfFile(const wchar_t* path, ImageFile* image,
+                             std::vector<std::wstring>* imported,
+                             std::vector<std::wstring>* delayLoaded)
 {
-    ImageFile image = {};
-    DWORD error = 0;
-    if (!ReadWholeFile(path, &image.bytes, &error)) {
-        PrintError(L"error: cannot read the game %ls (error %lu)", path, error);
-        return ExitNotAProgramFile;
-    }
-    const int headers = ReadProgramHeaders(path, &image);
+    const int headers = ReadProgramHeaders(path, image);
     if (headers != ExitLoaded)
         return headers;
-    if (!ReadImportNames(image, imported)) {
+    const bool importsRead = ReadImportNames(*image, imported);
+    if (image->readError != 0)
+        return ReportUnreadable(path, image->readError);
+    if (!importsRead) {
         PrintError(L"error: %ls is a broken program file (its import table does not hold"
                    L" together)",
                    path);
         return ExitNotAProgramFile;
     }
-    if (!ReadDelayImportNames(image, delayLoaded)) {
+    const bool delayLoadsRead = ReadDelayImportNames(*image, delayLoaded);
+    if (image->readError != 0)
+        return ReportUnreadable(path, image->readError);
+    if (!delayLoadsRead) {
         PrintError(L"error: %ls is a broken program file (its delay-import table does not"
                    L" hold together)",
                    path);
         return ExitNotAProgramFile;
     }
     return ExitLoaded;
+}
+
+int ReadProgramImports(const wchar_t* path, std::vector<std::wstring>* imported,
+                       std::vector<std::wstring>* delayLoaded)
+{
+    ImageFile image = {};
+    DWORD error = 0;
+    if (!OpenImageFile(path, &image, &error))
+        return ReportUnreadable(path, error);
+    const int read = ReadImportsOfFile(path, &image, imported, delayLoaded);
+    CloseHandle(image.file);
+    return read;
 }
 
 // The resource directory entry of that id (or the first, for id 0) at the directory's
@@ -403,35 +456,78 @@ static bool FindVersionString(const std::vector<unsigned char>& data, std::uint6
     return false;
 }
 
-std::wstring ReadProductName(const wchar_t* path)
+// A string of an open file's version resource; empty when it has none.
+static std::wstring ReadVersionStringOfFile(ImageFile* image, const wchar_t* key)
 {
-    ImageFile image = {};
-    DWORD error = 0;
     std::uint32_t machine = 0, magic = 0, characteristics = 0;
     // Any 32-bit image will do, another program's DLL too: only its resource is read.
-    if (!ReadWholeFile(path, &image.bytes, &error) ||
-        ReadImageLayout(&image, &machine, &magic, &characteristics) != PeImage ||
+    if (ReadImageLayout(image, &machine, &magic, &characteristics) != PeImage ||
         magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC)
         return std::wstring();
     std::uint32_t root = 0, size = 0, level = 0, dataEntry = 0;
-    ReadDirectory(image, IMAGE_DIRECTORY_ENTRY_RESOURCE, &root, &size);
+    ReadDirectory(*image, IMAGE_DIRECTORY_ENTRY_RESOURCE, &root, &size);
     // Type, name and language: the first two point at directories, the last at data.
     if (root == 0 ||
-        !FindResourceEntry(image, root, 0, 16 /* RT_VERSION */, &level) || (level & 0x80000000u) == 0 ||
-        !FindResourceEntry(image, root, level & 0x7FFFFFFFu, 0, &level) || (level & 0x80000000u) == 0 ||
-        !FindResourceEntry(image, root, level & 0x7FFFFFFFu, 0, &dataEntry) ||
+        !FindResourceEntry(*image, root, 0, 16 /* RT_VERSION */, &level) || (level & 0x80000000u) == 0 ||
+        !FindResourceEntry(*image, root, level & 0x7FFFFFFFu, 0, &level) || (level & 0x80000000u) == 0 ||
+        !FindResourceEntry(*image, root, level & 0x7FFFFFFFu, 0, &dataEntry) ||
         (dataEntry & 0x80000000u) != 0)
         return std::wstring();
     std::uint64_t at = 0;
     std::uint32_t dataRva = 0, dataSize = 0;
-    if (!FindRvaBytes(image, root + dataEntry, 16, &at) || !Read32(image, at, &dataRva) ||
-        !Read32(image, at + 4, &dataSize) || dataSize > LargestVersionResource ||
-        !FindRvaBytes(image, dataRva, dataSize, &at))
+    if (!FindRvaBytes(*image, root + dataEntry, 16, &at) || !Read32(*image, at, &dataRva) ||
+        !Read32(*image, at + 4, &dataSize) || dataSize > LargestVersionResource ||
+        !FindRvaBytes(*image, dataRva, dataSize, &at))
         return std::wstring();
-    const unsigned char* start = image.bytes.data() + static_cast<size_t>(at);
-    const std::vector<unsigned char> data(start, start + dataSize);
+    std::vector<unsigned char> data(dataSize);
+    for (std::uint32_t i = 0; i < dataSize; ++i)
+        data[i] = static_cast<unsigned char>(ByteAt(*image, at + i));
     std::wstring value;
-    if (!FindVersionString(data, 0, data.size(), 0, L"ProductName", &value))
+    if (image->readError != 0 || !FindVersionString(data, 0, data.size(), 0, key, &value))
         return std::wstring();
     return value;
+}
+
+std::wstring ReadVersionString(const wchar_t* path, const wchar_t* key)
+{
+    ImageFile image = {};
+    DWORD error = 0;
+    if (!OpenImageFile(path, &image, &error))
+        return std::wstring();
+    const std::wstring name = ReadVersionStringOfFile(&image, key);
+    CloseHandle(image.file);
+    return name;
+}
+
+bool ImportsDll(const wchar_t* path, const wchar_t* name)
+{
+    ImageFile image = {};
+    DWORD error = 0;
+    if (!OpenImageFile(path, &image, &error))
+        return false;
+    std::uint32_t machine = 0, magic = 0, characteristics = 0;
+    std::vector<std::wstring> imported;
+    const bool read = ReadImageLayout(&image, &machine, &magic, &characteristics) == PeImage &&
+                      magic == IMAGE_NT_OPTIONAL_HDR32_MAGIC &&
+                      ReadImportNames(image, &imported) && image.readError == 0;
+    CloseHandle(image.file);
+    if (!read)
+        return false;
+    for (const std::wstring& held : imported)
+        if (held == name)
+            return true;
+    return false;
+}
+
+bool IsOurFile(const wchar_t* path)
+{
+    return ReadVersionString(path, L"ProductName") == L"DvarConsole";
+}
+
+bool IsOurModule(const wchar_t* path)
+{
+    if (!IsOurFile(path))
+        return false;
+    const std::wstring built = ReadVersionString(path, L"OriginalFilename");
+    return built == ModuleFileName || built == L"DvarConsole-ucrt.dll";
 }

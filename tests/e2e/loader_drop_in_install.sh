@@ -133,19 +133,105 @@ run the loader as administrator, or move the game to a folder of yours" --instal
     fail "after a failed second copy the folder holds: $(listing half)"
 pass "the second file not copied: the first taken back, nothing half done"
 
-# A folder nobody may write in, root included (the tests run as root, and Wine writes
-# as the Unix user: a Windows read-only attribute or Unix permissions do not stop root).
-# The immutable attribute does: no file is made, renamed or removed in it.
+# A folder the loader may not write in. Wine writes as the Unix user, and a Windows
+# read-only attribute does not stop it: a normal user's own folder without write
+# permission does; root writes there all the same, but not in an immutable one (no file
+# is made, renamed or removed in it).
 game_folder locked imports-d3d9-version
-chattr +i "$GAME_DIR/locked" 2>chattr.err ||
-    fail "cannot make a folder that root cannot write here (chattr +i): $(cat chattr.err)"
-trap 'chattr -i "$GAME_DIR/locked" 2>/dev/null || true; cleanup' EXIT
+if [ "$(id -u)" == 0 ]; then
+    chattr +i "$GAME_DIR/locked" 2>lock.err ||
+        fail "cannot make a folder that root cannot write here (chattr +i): $(cat lock.err)"
+    trap 'chattr -i "$GAME_DIR/locked" 2>/dev/null || true; cleanup' EXIT
+else
+    chmod a-w "$GAME_DIR/locked"
+    trap 'chmod u+w "$GAME_DIR/locked" 2>/dev/null || true; cleanup' EXIT
+    ! touch "$GAME_DIR/locked/probe" 2>/dev/null || fail "this user can still write in $GAME_DIR/locked"
+fi
 loader_says 18 "" "error: cannot write in the game's folder $FOLDER (error 5); nothing was copied
 run the loader as administrator, or move the game to a folder of yours" --install "$GAME"
 [ "$(listing locked)" == game.exe ] || fail "the locked folder holds: $(listing locked)"
-chattr -i "$GAME_DIR/locked"
+if [ "$(id -u)" == 0 ]; then chattr -i "$GAME_DIR/locked"; else chmod u+w "$GAME_DIR/locked"; fi
 pass "exit code 18: a folder that cannot be written, nothing copied"
 
 loader_says 15 "" "error: $(windows_path "$GAME_DIR/notes.txt") is not a Windows program" \
     --install "$(printf 'g_speed 600\n' >notes.txt; windows_path "$GAME_DIR/notes.txt")"
 pass "exit code 15: a file that is no program"
+
+# Our files marked read-only (Wine shows a file without Unix write bits so): a
+# reinstall and --uninstall each say so and what to do, and change nothing; once the
+# mark is cleared, both go through and nothing is left behind.
+game_folder marked imports-d3d9-version
+loader_says 0 "$(installed_lines d3d9.dll)" "" --install "$GAME"
+chmod a-w "$GAME_DIR/marked/DvarConsole.dll"
+before=$(listing marked)
+loader_says 18 "" "error: DvarConsole.dll beside game.exe is marked read-only; nothing was copied
+clear its read-only mark (Windows: the file's Properties; Linux: chmod u+w), then install again" --install "$GAME"
+[ "$(listing marked)" == "$before" ] || fail "a refused reinstall left: $(listing marked)"
+loader_says 18 "" "error: DvarConsole.dll beside game.exe is marked read-only; nothing was removed
+clear its read-only mark (Windows: the file's Properties; Linux: chmod u+w), then run --uninstall again" --uninstall "$GAME"
+[ "$(listing marked)" == "$before" ] || fail "a refused --uninstall left: $(listing marked)"
+chmod u+w "$GAME_DIR/marked/DvarConsole.dll"
+loader_says 0 "$(installed_lines d3d9.dll)" "" --install "$GAME"
+[ "$(listing marked)" == "$before" ] || fail "a reinstall left: $(listing marked)"
+pass "our files marked read-only: install and uninstall say so and change nothing"
+
+# What an install that could not finish left of ours under its temporary names goes
+# with --uninstall; another program's file under such a name stays.
+cp "$MODULE" "$GAME_DIR/marked/DvarConsole.dll.dvarconsole-old"
+cp "$BUILD_DIR/dropin/d3d9.dll" "$GAME_DIR/marked/d3d9.dll.dvarconsole-new"
+printf 'not ours\n' >"$GAME_DIR/marked/version.dll.dvarconsole-old"
+loader_says 0 "removed DvarConsole.dll
+removed DvarConsole.dll.dvarconsole-old
+removed d3d9.dll
+removed d3d9.dll.dvarconsole-new
+the list files CustomDvars1.txt to CustomDvars10.txt are yours: they stay" "" --uninstall "$GAME"
+[ "$(listing marked)" == $'game.exe\nversion.dll.dvarconsole-old' ] ||
+    fail "after --uninstall the folder holds: $(listing marked)"
+pass "--uninstall removes our files left under the install's temporary names"
+
+# A running game that loaded our drop-in and module: --uninstall and a reinstall say the
+# files are in use and to close the game, and change nothing; after the game's end
+# --uninstall removes them. The prefix's server, started without a display by the
+# loader runs above, goes first: the game's window needs one started with it.
+stop_prefix
+start_xvfb
+mkdir -p "$GAME_DIR/running"
+cp "$BUILD_DIR/standin/standin-game-gui-dropin-version.exe" "$GAME_DIR/running/game.exe"
+GAME=$(windows_path "$GAME_DIR/running/game.exe")
+FOLDER=$(windows_path "$GAME_DIR/running/")
+loader_says 0 "$(installed_lines version.dll)" "" --install "$GAME"
+(cd "$GAME_DIR/running" && WINEDLLOVERRIDES="$WINEDLLOVERRIDES;version=n,b" wine game.exe \
+    --log game.log --exit-after-ms 90000 >game.out 2>&1 </dev/null) &
+GAME_PID=$!
+find_console_window
+before=$(listing running)
+loader_says 18 "" "error: DvarConsole.dll beside game.exe is in use by a running program; nothing was removed
+close the game, then run --uninstall again" --uninstall "$GAME"
+loader_says 18 "" "error: DvarConsole.dll beside game.exe is in use by a running program; nothing was copied
+close the game, then install again" --install "$GAME"
+[ "$(listing running)" == "$before" ] || fail "with the game running the folder holds: $(listing running)"
+type_line quit
+wait "$GAME_PID" || fail "the game did not end by quit"
+GAME_PID=""
+timeout 30 wineserver -w || fail "the prefix's server did not exit after the game"
+loader_says 0 "removed DvarConsole.dll
+removed version.dll
+removed DvarConsole-drop-in.log
+the list files CustomDvars1.txt to CustomDvars10.txt are yours: they stay" "" --uninstall "$GAME"
+pass "a running game's files: in use, close the game; removed after its end"
+
+# --dll names a DLL that is not our module (another program's, or our drop-in): it is
+# not copied as DvarConsole.dll, which the next --install and --uninstall would take
+# for ours; our module of either run-time is.
+game_folder foreign imports-d3d9-version
+for dll in "$fixtures/RefusingModule.dll" "$BUILD_DIR/dropin/version.dll"; do
+    loader_says 19 "" "error: $(windows_path "$dll") is not DvarConsole's module (its version resource does not name DvarConsole); nothing was copied" \
+        --dll "$(windows_path "$dll")" --install "$GAME"
+    [ "$(listing foreign)" == game.exe ] || fail "--dll $dll: the folder holds: $(listing foreign)"
+done
+for module in "$BUILD_DIR"/DvarConsole.dll "$BUILD_DIR"/DvarConsole-ucrt.dll; do
+    [ -f "$module" ] || continue
+    loader_says 0 "$(installed_lines d3d9.dll)" "" --dll "$(windows_path "$module")" --install "$GAME"
+    cmp "$module" "$GAME_DIR/foreign/DvarConsole.dll" || fail "DvarConsole.dll is not $module"
+done
+pass "exit code 19: a DLL that is not our module is not copied; our module of each run-time is"

@@ -82,6 +82,12 @@ broken delay.exe imports-winmm-delays-dinput8.exe
 patch delay.exe "$(directory 13)" 00 00 00 7f
 broken dll.exe imports-d3d9-version.exe
 patch dll.exe $((PE + 23)) 21
+broken dll64.exe imports-d3d9-version.exe
+patch dll64.exe $((PE + 4)) 64 86
+patch dll64.exe $((PE + 23)) 21
+patch dll64.exe $((PE + 24)) 0b 02
+broken odd-optional.exe imports-d3d9-version.exe
+patch odd-optional.exe $((PE + 24)) 0b 02
 printf 'g_speed 600\n' >notes.exe
 printf 'L\0\0\0' >game.lnk
 : >empty.exe
@@ -94,6 +100,8 @@ cases=(
     "15|is not a Windows program|empty.exe"
     "15|is not a Windows program|far-headers.exe"
     "15|is a DLL, not a program|dll.exe"
+    "15|is a DLL, not a program|dll64.exe"
+    "15|is a broken program file (its optional header is not a 32-bit program's)|odd-optional.exe"
     "15|is a broken program file (its import table does not hold together)|cut.exe"
     "15|is a broken program file (its import table does not hold together)|outside.exe"
     "15|is a broken program file (its import table does not hold together)|name-outside.exe"
@@ -111,3 +119,58 @@ expect_names "$missing" 15 "" "error: cannot read the game $missing (error 2)"
 folder=$(windows_path "$GAME_DIR")
 expect_names "$folder" 15 "" "error: cannot read the game $folder (error 5)"
 pass "exit code 15: a missing file, a folder"
+expect_names "" 1 "" "error: the game's name is empty (see DvarConsoleLoader --help)"
+pass "exit code 1: an empty name"
+
+# Files of a gigabyte and more (sparse: they take no disk): the loader reads only what
+# the tables need, so a game with a large data part behind its tables is read as any
+# other, past the 4 GiB mark too, and a large file of no program is one.
+truncate -s 1000M big-nothing.exe
+path=$(windows_path "$GAME_DIR/big-nothing.exe")
+expect_names "$path" 15 "" "error: $path is not a Windows program"
+for size in 700M 1000M 5000M; do
+    cp "$fixtures/imports-d3d9-version.exe" "big-game-$size.exe"
+    truncate -s "$size" "big-game-$size.exe"
+    expect_names "$GAME_DIR/big-game-$size.exe" 0 \
+"big-game-$size.exe loads these drop-in names from its folder, best first:
+  d3d9.dll     imported      free
+  version.dll  imported      free
+  DvarConsole.dll            not there"
+done
+pass "files of 700 MB to 5,000 MB: their tables read, no program told as such"
+
+# file_offset FILE RVA: where the RVA's bytes lie in the file, by its section table.
+file_offset() {
+    local pe sections header i section address size raw
+    pe=$(u32 "$1" 60)
+    sections=$(od -An -tu2 -j $((pe + 6)) -N2 "$1" | tr -d ' ')
+    header=$(od -An -tu2 -j $((pe + 20)) -N2 "$1" | tr -d ' ')
+    for ((i = 0; i < sections; i++)); do
+        section=$((pe + 24 + header + 40 * i))
+        address=$(u32 "$1" $((section + 12)))
+        size=$(u32 "$1" $((section + 16)))
+        raw=$(u32 "$1" $((section + 20)))
+        if [ "$2" -ge "$address" ] && [ "$2" -lt $((address + size)) ]; then
+            echo $((raw + $2 - address))
+            return
+        fi
+    done
+    fail "RVA $2 lies in no section of $1"
+}
+
+# The import table's last descriptor has no name but other fields that are not 0 (a
+# time stamp, a forwarder chain, an address table): the system's loader ends the table
+# there and runs the game, so it is read as the game it is.
+broken loose-end.exe imports-d3d9-version.exe
+descriptor=$(file_offset loose-end.exe "$(u32 loose-end.exe "$(directory 1)")")
+while [ "$(u32 loose-end.exe $((descriptor + 12)))" != 0 ]; do descriptor=$((descriptor + 20)); done
+patch loose-end.exe "$descriptor" 10 20 00 00 ff ff ff ff ff ff ff ff 00 00 00 00 30 20 00 00
+expect_names "$GAME_DIR/loose-end.exe" 0 \
+"loose-end.exe loads these drop-in names from its folder, best first:
+  d3d9.dll     imported      free
+  version.dll  imported      free
+  DvarConsole.dll            not there"
+rc=0
+timeout 120 wine loose-end.exe </dev/null >/dev/null 2>&1 || rc=$?
+[ "$rc" == 0 ] || fail "Wine did not run loose-end.exe: exit code $rc"
+pass "an import table ending at a descriptor with no name but other fields set: read as the game Wine runs"

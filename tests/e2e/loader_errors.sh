@@ -19,6 +19,15 @@ make_64bit_copy() {
 }
 make_64bit_copy "$MODULE" DvarConsole64.dll
 make_64bit_copy "$WINDOWED_GAME" game64.exe
+# Copies whose machine is 32-bit x86 but whose optional header is a 64-bit one.
+cp "$MODULE" odd-optional.dll
+cp "$WINDOWED_GAME" odd-optional.exe
+for file in odd-optional.dll odd-optional.exe; do
+    printf '\x0b\x02' | dd of="$file" bs=1 seek=$(($(od -An -tu4 -j 60 -N 4 "$file" | tr -d ' ') + 24)) \
+        conv=notrunc status=none
+done
+odd_dll=$(windows_path "$GAME_DIR/odd-optional.dll")
+odd_game=$(windows_path "$GAME_DIR/odd-optional.exe")
 printf 'g_speed 600\n' >notes.txt
 dll64=$(windows_path "$GAME_DIR/DvarConsole64.dll")
 game64=$(windows_path "$GAME_DIR/game64.exe")
@@ -45,7 +54,11 @@ cases=(
     "2|error: no running process has id 999999|--pid 999999"
     "2|error: no running process is named nosuch.exe|--name nosuch.exe"
     "3|error: 2 processes are named standin-game-gui.exe (ids $ids); choose one with --pid|--name standin-game-gui.exe"
+    "1|error: one game at a time: several files were given $usage|$program $notes"
     "5|error: $game64 is not a 32-bit game (machine 0x8664)|--launch $game64"
+    "11|error: $odd_game is a broken program file (its optional header is not a 32-bit program's)|--launch $odd_game"
+    "11|error: $dll64 is a DLL, not a program|--launch $dll64"
+    "7|error: $odd_dll is a broken DLL file (its optional header is not a 32-bit DLL's)|--pid $first $odd_dll"
     "6|error: cannot open the DLL $missing (error 2)|--pid $first $missing"
     "6|error: cannot open the DLL $missing (error 2)|--dll $missing"
     "7|error: $dll64 is not a 32-bit x86 DLL (machine 0x8664)|--pid $first $dll64"

@@ -32,7 +32,21 @@ expected="CustomDvars1.txt DvarConsole.dll LICENSE README.txt drop-in/d3d9.dll d
 [ "$(cd "$top" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')" == "$expected " ] ||
     fail "the ZIP holds: $(cd "$unpacked" && find . -type f)"
 cmp -s "$top/DvarConsole.dll" "$BUILD_DIR/DvarConsole.dll" || fail "the ZIP's module is not this build's"
-cmp -s "$top/LICENSE" "$(dirname "$0")/../../LICENSE" || fail "the ZIP's LICENSE is not the repository's"
+# The texts a player opens in Notepad, which before Windows 10 1809 shows a file of bare
+# LF line ends as one long line, and reads a file without a byte order mark as ANSI: CR LF
+# at every line's end, ASCII only, and otherwise the repository's text.
+repository="$(dirname "$0")/../.."
+for text in README.txt:docs/player/README.txt CustomDvars1.txt:docs/player/CustomDvars1.txt \
+    LICENSE:LICENSE; do
+    packed="$top/${text%%:*}"
+    source="$repository/${text#*:}"
+    ! grep -qv $'\r$' "$packed" ||
+        fail "${text%%:*} in the ZIP has lines without Windows line ends: $(grep -nv $'\r$' "$packed" | head -3)"
+    ! LC_ALL=C grep -q '[^ -~'$'\t\r'']' "$packed" ||
+        fail "${text%%:*} in the ZIP holds characters beyond ASCII: $(LC_ALL=C grep -n '[^ -~'$'\t\r'']' "$packed" | head -3)"
+    tr -d '\r' <"$source" | sed 's/$/\r/' | cmp -s - "$packed" ||
+        fail "${text%%:*} in the ZIP is not the repository's ${text#*:}"
+done
 for name in d3d9 dinput8 version winmm; do
     cmp -s "$top/drop-in/$name.dll" "$BUILD_DIR/dropin/$name.dll" ||
         fail "the ZIP's drop-in/$name.dll is not this build's"
@@ -41,6 +55,19 @@ for word in '!load1' 'wine DvarConsoleLoader.exe' 'CustomDvars10.txt' 'sucefully
     'SHA-256' 'WINEDLLOVERRIDES="dinput8=n,b" %command%' '--drop-in-for' '--install' \
     'DvarConsole-drop-in.log' 'd3d9.dll' 'winmm.dll'; do
     grep -qF -- "$word" "$top/README.txt" || fail "the README does not mention $word"
+done
+# One order of drop-in names for a player without the loader, each with its launch
+# option, the same in the ZIP's README, the README and the player's guide: the
+# loader's own ranking.
+ranking=$(sed -n 's/^ *L"\([a-z0-9]*\)\.dll",$/\1/p' "$repository/src/shared/DropInFiles.h" | tr '\n' ' ')
+[ -n "$ranking" ] || fail "the drop-in names were not found in DropInFiles.h: $ranking"
+told=$(tr -d '\r' <"$top/README.txt" |
+    sed -n 's/^ *drop-in\\\([a-z0-9]*\)\.dll  *WINEDLLOVERRIDES="\1=n,b" %command%$/\1/p' | tr '\n' ' ')
+[ "$told" == "$ranking" ] || fail "the ZIP's README tries the drop-in names as '$told', the loader ranks '$ranking'"
+for guide in README.md docs/player-guide.md; do
+    told=$(sed -n 's/^ *| `drop-in\/\([a-z0-9]*\)\.dll` | `WINEDLLOVERRIDES="\1=n,b" %command%` |$/\1/p' \
+        "$repository/$guide" | tr '\n' ' ')
+    [ "$told" == "$ranking" ] || fail "$guide tries the drop-in names as '$told', the loader ranks '$ranking'"
 done
 pass "ZIP contents"
 

@@ -6,8 +6,9 @@
 # same memory, measured in turns in one run, and the ratios; medians of three runs.
 # Not part of the tests. The 32-bit build needs g++-multilib and the i386 Google
 # Benchmark, which are installed when missing (as root). Both builds link the core from
-# the same sources as the tests. With --build-only it builds both and runs nothing (CI
-# does that, so that the benchmark keeps building).
+# the same sources as the tests. With --build-only it builds both, and the Wine
+# benchmarks' fixture in build/win32 where mingw-w64 is installed, and runs nothing (CI
+# does that, so that the benchmarks keep building).
 set -euo pipefail
 build_only=""
 case "${1:-}" in
@@ -45,8 +46,17 @@ cmake --build "$root/build/bench" --target scan_benchmark -j"$(nproc)" >/dev/nul
 cmake -S "$root" -B "$root/build/bench32" "-DCMAKE_CXX_FLAGS=-m32 -msse2" -DDVARCONSOLE_TESTS=OFF \
     "${release[@]}" >/dev/null
 cmake --build "$root/build/bench32" --target scan_benchmark -j"$(nproc)" >/dev/null
+# The Wine benchmarks' watch of the console (scripts/game_cost_bench.sh), with the mingw
+# build they run.
+watch_built="no mingw-w64 here"
+if command -v i686-w64-mingw32-g++ >/dev/null; then
+    cmake -S "$root" -B "$root/build/win32" "-DCMAKE_TOOLCHAIN_FILE=$root/cmake/mingw-i686.cmake" \
+        -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$root/build/win32" --target ConsoleReadyWatch -j"$(nproc)" >/dev/null
+    watch_built="built"
+fi
 if [ -n "$build_only" ]; then
-    echo "bench.sh: the scan benchmark builds for x86-64 and 32-bit x86"
+    echo "bench.sh: the scan benchmark builds for x86-64 and 32-bit x86; the console's watch: $watch_built"
     exit 0
 fi
 

@@ -14,3 +14,11 @@ struct MemoryRegion {
 // (a gap between mappings, or past the top of user space) is reported as a region
 // that is not readable and executable, so a caller can step over it whole.
 MemoryRegion QueryMemoryRegion(std::uintptr_t address);
+
+#if !defined(_WIN32)
+// The native query's two means, each on its own for the tests that hold them to each
+// other: the kernel's query of one region (false where the kernel has none, before
+// Linux 6.11) and the maps file, which QueryMemoryRegion falls back on.
+bool QueryMemoryRegionOfKernel(std::uintptr_t address, MemoryRegion* answer);
+MemoryRegion QueryMemoryRegionFromMapsFile(std::uintptr_t address);
+#endif

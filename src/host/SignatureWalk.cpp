@@ -18,6 +18,8 @@
 
 #include "host/SignatureScanner.h"
 
+#include <atomic>
+
 #if defined(_M_IX86) || defined(_M_X64) || defined(__i386__) || defined(__x86_64__)
 #define SIGNATURE_WALK_VECTORS 1
 #include <immintrin.h>
@@ -297,15 +299,37 @@ bool FindInRounds(std::uintptr_t first, std::uintptr_t end, const Rounds& rounds
 
 }  // namespace
 
+namespace {
+
+// The paths the CPU runs, as bits (1 << ScanPath); bit 0, the one-by-one path's, which
+// always runs, marks them read. cpuid and xgetbv are read once per process, not at
+// every scan (a hypervisor traps each); threads that read them at once store the same.
+const unsigned CpuPathsRead = 1u;
+std::atomic<unsigned> cpuPaths(0);
+
+unsigned CpuPaths()
+{
+    unsigned paths = cpuPaths.load(std::memory_order_relaxed);
+    if (paths != 0)
+        return paths;
+    paths = CpuPathsRead;
+#if defined(SIGNATURE_WALK_VECTORS)
+    if (CpuRunsSse2())
+        paths |= 1u << static_cast<unsigned>(ScanPath::Sse2);
+    if (CpuRunsAvx2())
+        paths |= 1u << static_cast<unsigned>(ScanPath::Avx2);
+#endif
+    cpuPaths.store(paths, std::memory_order_relaxed);
+    return paths;
+}
+
+}  // namespace
+
 bool ScanPathRuns(ScanPath path)
 {
-#if defined(SIGNATURE_WALK_VECTORS)
-    if (path == ScanPath::Avx2)
-        return CpuRunsAvx2();
-    if (path == ScanPath::Sse2)
-        return CpuRunsSse2();
-#endif
-    return path == ScanPath::OneByOne;
+    if (path == ScanPath::OneByOne)
+        return true;
+    return (CpuPaths() & (1u << static_cast<unsigned>(path))) != 0;
 }
 
 ScanPath WidestScanPath()

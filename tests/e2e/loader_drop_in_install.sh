@@ -285,6 +285,9 @@ loader_says 0 "$(installed_lines version.dll)" "" --install "$GAME"
     --log game.log --exit-after-ms 90000 >game.out 2>&1 </dev/null) &
 GAME_PID=$!
 find_console_window
+# The module makes its list files just after its console window opens: the folder is
+# taken as it is once they are all there.
+wait_until 300 test -f "$GAME_DIR/running/CustomDvars10.txt" || fail "the module made no list files"
 before=$(listing running)
 loader_says 18 "" "error: DvarConsole.dll beside game.exe is in use by a running program; nothing was removed
 close the game, then run --uninstall again" --uninstall "$GAME"

@@ -21,7 +21,7 @@
 //   program's file is never written over, renamed or removed, nor copied in as ours.
 // - Nothing is half done: both files are copied to temporary names in the game's
 //   folder first, then renamed into place; when the second rename fails, the first is
-//   taken back and what lay there before is put back.
+//   taken back and what lay there before is put back; what cannot be is named.
 #include "Loader.h"
 #include "shared/DropInFiles.h"
 #include "shared/GameProcess.h"
@@ -277,6 +277,17 @@ static int ReportFolderNotWritable(const std::wstring& folder, DWORD error, cons
     return ExitFolderNotWritable;
 }
 
+// Removes the fresh copy of a target that was never renamed into place; false, with
+// where it stays said, when it cannot be removed (a read-only copy of a read-only source).
+static bool TakeBackCopy(const std::wstring& target, const std::wstring& fresh)
+{
+    if (DeleteFileW(fresh.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND)
+        return true;
+    PrintError(L"error: the new %ls could not be taken back: it lies there as %ls",
+               FileNamePart(target.c_str()), FileNamePart(fresh.c_str()));
+    return false;
+}
+
 // The two files in place, or neither: fresh copies under temporary names first, then
 // renamed over what lay there (ours, kept aside until the end).
 static int PlaceFiles(const std::wstring& folder, const std::wstring* sources,
@@ -292,9 +303,14 @@ static int PlaceFiles(const std::wstring& folder, const std::wstring* sources,
     for (int i = 0; i < 2; ++i) {
         if (!CopyFileW(sources[i].c_str(), fresh[i].c_str(), FALSE)) {
             const DWORD error = GetLastError();
-            DeleteFileW(fresh[0].c_str());
-            DeleteFileW(fresh[1].c_str());
-            return ReportFolderNotWritable(folder, error, L"nothing was copied");
+            // What the failed copy left under its name goes where it can, unchecked:
+            // what stood in its way there (a folder) is not ours to name.
+            DeleteFileW(fresh[i].c_str());
+            bool undone = true;
+            for (int j = 0; j < i; ++j)
+                undone = TakeBackCopy(targets[j], fresh[j]) && undone;
+            return ReportFolderNotWritable(folder, error, undone ? L"nothing was copied"
+                                                                 : L"not all could be undone");
         }
     }
     int placed = 0;
@@ -321,19 +337,19 @@ static int PlaceFiles(const std::wstring& folder, const std::wstring* sources,
         // Undone in turn, each step checked: what could not be put back is named.
         for (int i = placed - 1; i >= 0; --i) {
             const bool taken = DeleteFileW(targets[i].c_str()) != 0;
-            if (existed[i] && (!taken || !MoveFileExW(kept[i].c_str(), targets[i].c_str(), 0))) {
-                PrintError(L"error: the earlier %ls could not be put back: it lies there as %ls",
-                           FileNamePart(targets[i].c_str()), FileNamePart(kept[i].c_str()));
-                undone = false;
-            } else if (!existed[i] && !taken) {
+            if (!taken) {
                 PrintError(L"error: the new %ls could not be taken back: it is still there",
                            FileNamePart(targets[i].c_str()));
                 undone = false;
             }
-        }
-        for (int i = 0; i < 2; ++i)
-            if (!DeleteFileW(fresh[i].c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+            if (existed[i] && (!taken || !MoveFileExW(kept[i].c_str(), targets[i].c_str(), 0))) {
+                PrintError(L"error: the earlier %ls could not be put back: it lies there as %ls",
+                           FileNamePart(targets[i].c_str()), FileNamePart(kept[i].c_str()));
                 undone = false;
+            }
+        }
+        for (int i = placed; i < 2; ++i)
+            undone = TakeBackCopy(targets[i], fresh[i]) && undone;
         return ReportFolderNotWritable(folder, error, undone ? L"nothing was changed there"
                                                              : L"not all could be undone");
     }

@@ -4,7 +4,8 @@
 # an install again updates the same name, --uninstall removes only our files; a file
 # of another program's in every place ours would go, a folder that cannot be written
 # and a game whose best names have no drop-in in the build: each its line and exit
-# code, nothing copied and no temporary file left.
+# code, nothing copied and no temporary file left. An install that fails midway puts
+# back what it changed, or names each file it could not.
 source "$(dirname "$0")/lib.sh" "$1"
 fixtures="$BUILD_DIR/fixtures"
 under_wine="Under Wine, Proton and on the Steam Deck the game takes NAME
@@ -133,6 +134,86 @@ run the loader as administrator, or move the game to a folder of yours" --instal
     fail "after a failed second copy the folder holds: $(listing half)"
 pass "the second file not copied: the first taken back, nothing half done"
 
+# An install that fails midway undoes its steps, each checked, and names what it could
+# not undo. A folder under the name the earlier d3d9.dll is kept aside with stops it once
+# DvarConsole.dll is in place. A copy of a read-only file is read-only (CopyFile keeps
+# the mark) and Wine, as Windows, refuses to delete it: so the undo cannot take back a
+# copy of a read-only source. Neither needs root's rights nor is stopped by them. The
+# renames back under a name the undo has just freed fail only in a race with another
+# program, so no case here makes them fail.
+readonly_loader="$GAME_DIR/read-only/DvarConsoleLoader.exe"
+mkdir -p "$GAME_DIR/read-only/dropin"
+cp "$LOADER_EXE" "$MODULE" "$GAME_DIR/read-only/"
+cp "$BUILD_DIR/dropin/d3d9.dll" "$GAME_DIR/read-only/dropin/"
+chmod a-w "$GAME_DIR/read-only/DvarConsole.dll" "$GAME_DIR/read-only/dropin/d3d9.dll"
+readonly_module=$(windows_path "$GAME_DIR/read-only/DvarConsole.dll")
+admin_line="run the loader as administrator, or move the game to a folder of yours"
+
+# installed_before NAME: a folder NAME with our files from an earlier install, its
+# DvarConsole.dll an older one (kept as NAME-earlier.dll to compare), and a folder in
+# the way of the earlier d3d9.dll.
+installed_before() {
+    game_folder "$1" imports-d3d9-version
+    loader_says 0 "$(installed_lines d3d9.dll)" "" --install "$GAME"
+    printf 'older' >>"$GAME_DIR/$1/DvarConsole.dll"
+    cp "$GAME_DIR/$1/DvarConsole.dll" "$GAME_DIR/$1-earlier.dll"
+    mkdir -p "$GAME_DIR/$1/d3d9.dll.dvarconsole-old/x"
+}
+
+# install_fails FOLDER FILES ERRORS ARGS...: --install ARGS ends with exit code 18 and
+# says ERRORS then what to do, and FOLDER holds FILES.
+install_fails() {
+    local folder=$1 files=$2 errors=$3
+    shift 3
+    loader_says 18 "" "$errors"$'\n'"$admin_line" "$@" --install "$GAME"
+    [ "$(listing "$folder")" == "$(printf '%s\n' $files)" ] ||
+        fail "after the failed --install $* the folder holds: $(listing "$folder")"
+}
+
+installed_before undone
+install_fails undone "DvarConsole.dll d3d9.dll d3d9.dll.dvarconsole-old game.exe" \
+    "error: cannot write in the game's folder $FOLDER (error 5); nothing was changed there"
+cmp "$GAME_DIR/undone-earlier.dll" "$GAME_DIR/undone/DvarConsole.dll" ||
+    fail "the earlier DvarConsole.dll was not put back"
+pass "an install stopped midway: the earlier DvarConsole.dll put back, nothing was changed"
+
+install_fails undone "DvarConsole.dll DvarConsole.dll.dvarconsole-old d3d9.dll d3d9.dll.dvarconsole-old game.exe" \
+    "error: the new DvarConsole.dll could not be taken back: it is still there
+error: the earlier DvarConsole.dll could not be put back: it lies there as DvarConsole.dll.dvarconsole-old
+error: cannot write in the game's folder $FOLDER (error 5); not all could be undone" \
+    --dll "$readonly_module"
+cmp "$MODULE" "$GAME_DIR/undone/DvarConsole.dll" || fail "DvarConsole.dll is not the new module"
+cmp "$GAME_DIR/undone-earlier.dll" "$GAME_DIR/undone/DvarConsole.dll.dvarconsole-old" ||
+    fail "DvarConsole.dll.dvarconsole-old is not the earlier DvarConsole.dll"
+pass "the new DvarConsole.dll not taken back: both it and where the earlier one lies named"
+
+game_folder nonebefore imports-d3d9-version
+cp "$BUILD_DIR/dropin/d3d9.dll" "$GAME_DIR/nonebefore/"
+mkdir -p "$GAME_DIR/nonebefore/d3d9.dll.dvarconsole-old/x"
+install_fails nonebefore "DvarConsole.dll d3d9.dll d3d9.dll.dvarconsole-old game.exe" \
+    "error: the new DvarConsole.dll could not be taken back: it is still there
+error: cannot write in the game's folder $FOLDER (error 5); not all could be undone" \
+    --dll "$readonly_module"
+pass "a new DvarConsole.dll where none was: not taken back, named"
+
+installed_before freshkept
+LOADER_EXE=$readonly_loader install_fails freshkept \
+    "DvarConsole.dll d3d9.dll d3d9.dll.dvarconsole-new d3d9.dll.dvarconsole-old game.exe" \
+    "error: the new d3d9.dll could not be taken back: it lies there as d3d9.dll.dvarconsole-new
+error: cannot write in the game's folder $FOLDER (error 5); not all could be undone" \
+    --dll "$(windows_path "$MODULE")"
+cmp "$GAME_DIR/freshkept-earlier.dll" "$GAME_DIR/freshkept/DvarConsole.dll" ||
+    fail "the earlier DvarConsole.dll was not put back"
+pass "the new d3d9.dll's copy not taken back: named under its temporary name"
+
+game_folder halfkept imports-d3d9-version
+mkdir -p "$GAME_DIR/halfkept/d3d9.dll.dvarconsole-new/x"
+install_fails halfkept "DvarConsole.dll.dvarconsole-new d3d9.dll.dvarconsole-new game.exe" \
+    "error: the new DvarConsole.dll could not be taken back: it lies there as DvarConsole.dll.dvarconsole-new
+error: cannot write in the game's folder $FOLDER (error 5); not all could be undone" \
+    --dll "$readonly_module"
+pass "the second file not copied and the first's copy not taken back: named, not nothing copied"
+
 # A folder the loader may not write in. Wine writes as the Unix user, and a Windows
 # read-only attribute does not stop it: a normal user's own folder without write
 # permission does; root writes there all the same, but not in an immutable one (no file
@@ -204,6 +285,9 @@ loader_says 0 "$(installed_lines version.dll)" "" --install "$GAME"
     --log game.log --exit-after-ms 90000 >game.out 2>&1 </dev/null) &
 GAME_PID=$!
 find_console_window
+# The module makes its list files just after its console window opens: the folder is
+# taken as it is once they are all there.
+wait_until 300 test -f "$GAME_DIR/running/CustomDvars10.txt" || fail "the module made no list files"
 before=$(listing running)
 loader_says 18 "" "error: DvarConsole.dll beside game.exe is in use by a running program; nothing was removed
 close the game, then run --uninstall again" --uninstall "$GAME"

@@ -14,12 +14,20 @@ cp "$BUILD_DIR/dropin/version.dll" "$folder/"
 cp "$MODULE" "$folder/DvarConsole.dll"
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;version=n,b"
 
-rc=0
-run_loader --dll "$(windows_path "$MODULE")" --launch "$(windows_path "$folder/game.exe")" \
-    --log game.log --exit-after-ms 150000 || rc=$?
-[ "$rc" == 9 ] || fail "the loader ended with exit code $rc: $(cat loader.out loader.err)"
-cd "$folder"
-wait_for_game_log 'ready pid=[0-9]*'
+# launch_game CODE WHAT: the loader, run from the test's folder, starts the game in
+# $folder with our module and ends with exit code CODE (WHAT says the case when it does
+# not); then the game's folder is the current one and the game is up.
+launch_game() {
+    local rc=0
+    cd "$GAME_DIR"
+    run_loader --dll "$(windows_path "$MODULE")" --launch "$(windows_path "$folder/game.exe")" \
+        --log game.log --exit-after-ms 150000 || rc=$?
+    [ "$rc" == "$1" ] || fail "$2: exit code $rc: $(cat loader.out loader.err)"
+    cd "$folder"
+    wait_for_game_log 'ready pid=[0-9]*'
+}
+
+launch_game 9 "with the module beside it"
 pid=$(game_windows_pid)
 [ "$(cat "$GAME_DIR/loader.out")" == "the module is already in game.exe (pid $pid): our drop-in version.dll beside it loaded it; no second copy loaded" ] ||
     fail "the loader said: $(cat "$GAME_DIR/loader.out" "$GAME_DIR/loader.err")"
@@ -37,13 +45,7 @@ timeout 30 wineserver -w || fail "the prefix's server did not exit after the gam
 
 # The drop-in without the module beside it: the loader's own copy goes in.
 rm "$folder/DvarConsole.dll" "$folder/game.log"
-cd "$GAME_DIR"
-rc=0
-run_loader --dll "$(windows_path "$MODULE")" --launch "$(windows_path "$folder/game.exe")" \
-    --log game.log --exit-after-ms 150000 || rc=$?
-[ "$rc" == 0 ] || fail "without the module beside it: exit code $rc: $(cat loader.out loader.err)"
-cd "$folder"
-wait_for_game_log 'ready pid=[0-9]*'
+launch_game 0 "without the module beside it"
 grep -qx "${MODULE##*/} loaded into game.exe (pid $(game_windows_pid)) in [0-9]* ms" "$GAME_DIR/loader.out" ||
     fail "the loader did not report its load: $(cat "$GAME_DIR/loader.out" "$GAME_DIR/loader.err")"
 find_console_window

@@ -5,7 +5,7 @@
 # limit (the best plain read loop of 1, 2, 4 or 6 streams of vector loads) over the
 # same memory, measured in turns in one run, and the ratios; medians of three runs.
 # Not part of the tests. The 32-bit build needs g++-multilib and the i386 Google
-# Benchmark, which are installed when missing (as root). Both builds link the core from
+# Benchmark, which are installed when missing (through sudo for a normal user). Both builds link the core from
 # the same sources as the tests. With --build-only it builds both, and the Wine
 # benchmarks' fixture in build/win32 where mingw-w64 is installed, and runs nothing (CI
 # does that, so that the benchmarks keep building).
@@ -18,26 +18,8 @@ case "${1:-}" in
 esac
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-log="$root/build/bench-apt.log"
-mkdir -p "$root/build"
-
-missing=()
-for package in "libbenchmark-dev:$(dpkg --print-architecture)" g++-multilib libbenchmark-dev:i386; do
-    dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
-done
-if [ "${#missing[@]}" -ne 0 ]; then
-    if [ "$(id -u)" -ne 0 ]; then
-        echo "bench.sh: missing ${missing[*]}, and not root to install them" >&2
-        exit 2
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
-    apt-get update -qq </dev/null >"$log" 2>&1
-    apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null >>"$log" 2>&1 || {
-        echo "bench.sh: could not install ${missing[*]} (see $log)" >&2
-        exit 2
-    }
-fi
+source "$root/scripts/setup.sh"
+ensure_packages "libbenchmark-dev:$(dpkg --print-architecture)" g++-multilib libbenchmark-dev:i386
 
 release=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"
     -DDVARCONSOLE_SANITIZE=OFF -DDVARCONSOLE_BENCH=ON)

@@ -15,6 +15,7 @@
 #include "MemoryChurn.h"
 #include "OwnConsole.h"
 #include "PageLayouts.h"
+#include "PumpImportPage.h"
 #include "ScrambledEntry.h"
 #include "ShrinkingView.h"
 #include "StandInOptions.h"
@@ -241,6 +242,8 @@ int main(int argc, char** argv)
 #ifdef STANDIN_SYSTEM_DLL_CALLS
     CallSystemDlls();
 #endif
+    if (options.pumpPageExecutable)
+        RunCodeBesidePumpImport();
 
     if (!PrepareGame(options))
         return 2;
@@ -264,6 +267,8 @@ int main(int argc, char** argv)
     LogCallCounts();
     if (options.frameTimesPath != nullptr)
         WriteFrameTimes(options.frameTimesPath);
+    if (options.pumpPageExecutable)
+        LogPumpImportPage("at exit");
     std::snprintf(line, sizeof line, "longest frame gap ms=%u", LongestFrameGapMs());
     LogEvent(line);
     std::snprintf(line, sizeof line, "exit %s cpu_ms=%llu", end, CpuMilliseconds());

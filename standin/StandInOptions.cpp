@@ -15,7 +15,8 @@ static void Usage()
              " [--reserve-module-base] [--churn] [--command-buffer BYTES] [--frame-ms N]"
              " [--stall-ms N] [--ran-to FILE] [--frame-times FILE] [--shrinking-view FILE]"
              " [--scrambled-entry MS] [--helper-window] [--helper-window-ends MS] [--restart-ms N]"
-             " [--detach-writer DLL] [--own-console] [--hidden-window] [--import-table-gone]");
+             " [--detach-writer DLL] [--own-console] [--hidden-window] [--import-table-gone]"
+             " [--pump-page-executable]");
 }
 
 struct TextSwitch {
@@ -62,6 +63,7 @@ static const FlagSwitch FlagSwitches[] = {
     {"--hidden-window", &StandInOptions::hiddenWindow},
     {"--own-console", &StandInOptions::ownConsole},
     {"--import-table-gone", &StandInOptions::importTableGone},
+    {"--pump-page-executable", &StandInOptions::pumpPageExecutable},
 };
 
 // True when the switch at argv[*i] is one of the tables'; its value, if it takes one,

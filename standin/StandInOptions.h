@@ -31,6 +31,8 @@ struct StandInOptions {
     unsigned long helperWindowEndsMs = 0;  // --helper-window-ends: that helper, its window
                                            // destroyed this long into the commands
     unsigned long restartMs = 0;           // --restart-ms: how long a "vid_restart" takes
+    bool pumpPageExecutable = false;       // --pump-page-executable: code run on the page
+                                           // of the pump's import slot (PumpImportPage.h)
 };
 
 // Reads the switches; false, with the usage said, for one it does not know.

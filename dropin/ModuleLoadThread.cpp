@@ -95,7 +95,7 @@ static bool NoteModuleInGameAlready(const wchar_t* what)
     if (claim == nullptr)
         return false;
     CloseHandle(claim);
-    wchar_t running[MAX_PATH];
+    static wchar_t running[DropInPathCapacity];  // one caller: the drop-in's thread
     const HMODULE copy = GetModuleHandleW(ModuleFileName);
     NoteInDropInLog(what, copy != nullptr && ModuleFileNameOf(copy, running)
                               ? running

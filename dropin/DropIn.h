@@ -37,8 +37,8 @@ const size_t DropInPathCapacity = 1024;
 
 // From the entry point, in the game's folder: true for the first of our drop-ins in
 // the game, which does the work; false for any later one, which stands aside. Either
-// way *FIRST is the first one's path, and the proxy's lookup check is noted for all.
-bool ClaimGameForDropIn(const wchar_t* proxy, const wchar_t** first);
+// way the proxy's lookup check is noted for all.
+bool ClaimGameForDropIn();
 // True when MODULE is one of our drop-ins in this game; *FOUND, what the system's
 // lookup found in it, is then made what the lookup should give (LookUpOwnExport).
 bool CheckDropInLookUp(HMODULE module, FARPROC* found);

@@ -1,7 +1,7 @@
 // One drop-in of ours does the work in a game, however many of them the player copied
 // beside it (all of drop-in/): the first one loaded claims the game, in a small shared
-// block named after the process id, and notes itself there; each later one finds the
-// claim, says in the first one's log that it stands aside, and only hands its calls on.
+// block named after the process id; each later one finds the claim, says in the first
+// one's log that it stands aside, and only hands its calls on.
 // The block also lists each drop-in's lookup check, so that the first one's lookup
 // wrapper answers for all of them. The name dies with the process: nothing outside it
 // holds the block.
@@ -14,7 +14,6 @@ static const wchar_t DropInClaimNameFormat[] = L"Local\\DvarConsoleDropIn.%lu";
 static const LONG MaxDropIns = 8;
 
 struct DropInClaimBlock {
-    wchar_t first[DropInPathCapacity];  // the path of the drop-in that does the work
     volatile LONG count;
     struct {
         HMODULE module;
@@ -24,7 +23,7 @@ struct DropInClaimBlock {
 
 static DropInClaimBlock* claim = nullptr;
 
-bool ClaimGameForDropIn(const wchar_t* proxy, const wchar_t** first)
+bool ClaimGameForDropIn()
 {
     wchar_t name[64];
     std::swprintf(name, 64, DropInClaimNameFormat, static_cast<unsigned long>(GetCurrentProcessId()));
@@ -41,16 +40,11 @@ bool ClaimGameForDropIn(const wchar_t* proxy, const wchar_t** first)
     }
     // Kept open, and the view mapped, for the process's life. Every drop-in's entry
     // point runs under the loader lock, one after another: no two write at once.
-    if (!taken) {
-        const size_t length = std::wcslen(proxy);
-        std::wmemcpy(claim->first, proxy, length < DropInPathCapacity ? length + 1 : 1);
-    }
     if (claim->count < MaxDropIns) {
         claim->dropIns[claim->count].module = DropInModule();
         claim->dropIns[claim->count].lookUp = LookUpOwnExport;
         InterlockedIncrement(&claim->count);
     }
-    *first = claim->first;
     return !taken;
 }
 

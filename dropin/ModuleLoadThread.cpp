@@ -198,8 +198,7 @@ void StartModuleLoadThread()
         return;
     FileSystemPath(modulePath, moduleFile);
     FileSystemPath(logPath, logFile);
-    const wchar_t* first = nullptr;
-    if (!ClaimGameForDropIn(proxy, &first)) {
+    if (!ClaimGameForDropIn()) {
         JoinDropInLog(logFile);
         NoteInDropInLog(L"another of our drop-ins, standing aside for the one loaded first:",
                         proxy);

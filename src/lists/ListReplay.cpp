@@ -118,20 +118,15 @@ static bool SendPacedPiece(const char* piece, std::size_t bytes)
     return true;
 }
 
-// The held pieces: a line that fits in a chunk in one, a longer one piece by piece.
-// False when the player stopped the list at a wait: what was not sent is dropped.
+// The held pieces: a line that fits in a chunk in one (room made for all of it first,
+// so no piece waits), a longer one piece by piece. False when the player stopped the
+// list at a wait: what was not sent is dropped.
 static bool SendHeldPieces()
 {
-    const bool fits = heldBytes <= ListBytesPerFrame;
-    bool sent = !fits || MakeRoomInChunk(heldBytes);
+    bool sent = heldBytes > ListBytesPerFrame || MakeRoomInChunk(heldBytes);
     for (std::size_t at = 0; sent && at < heldBytes;) {
         const std::size_t bytes = std::strlen(heldPieces + at) + 1;
-        if (fits) {
-            SubmitCommandText(heldPieces + at);
-            bytesSinceFrame += bytes;
-        } else {
-            sent = SendPacedPiece(heldPieces + at, bytes);
-        }
+        sent = SendPacedPiece(heldPieces + at, bytes);
         at += bytes;
     }
     heldBytes = 0;

@@ -13,9 +13,9 @@
 //   its raw size) hold no names.
 // - The import table ends at the first descriptor whose name or address table is 0,
 //   whatever its other fields hold, as Wine's loader ends it: a game it runs is never
-//   called broken for what lies there. The delay-import table ends at one with no name, or at the end of its
-//   directory. Old delay-import descriptors (attribute
-//   bit 0 clear) hold addresses, not RVAs: the image base is taken off.
+//   called broken for what lies there. The delay-import table ends at one with no
+//   name, or at the end of its directory. Old delay-import descriptors (attribute bit 0
+//   clear) hold addresses, not RVAs: the image base is taken off.
 // - The version resource is the first language of the first RT_VERSION resource; its
 //   blocks are 32-bit aligned from its start and nest at most four deep.
 #include "Loader.h"

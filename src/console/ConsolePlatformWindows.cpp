@@ -402,8 +402,9 @@ static void StopWatchingBreak(HANDLE wait)
 
 // The console edits the line (keys, history) and gives it back with its CR LF once
 // Enter is pressed, in as many reads as its length needs; a line feed alone ends a line
-// too, except right after a line ended at Enter (lineEndedAtEnter). False with nothing read for the end-of-input key (Ctrl+Z at the start of the
-// line: what the run-time would take for the end of the input) and when a read gives
+// too, except right after a line ended at Enter (lineEndedAtEnter). False with nothing
+// read for the end-of-input key (Ctrl+Z at the start of the line: what the run-time
+// would take for the end of the input) and when a read gives
 // nothing, as Ctrl+C makes it; text typed before a Ctrl+Z is a line, and the rest of it
 // is dropped. In a console without processed input (the module's under Wine) Ctrl+C is
 // a character: the read is asked to end at it, and the line is dropped, as Windows

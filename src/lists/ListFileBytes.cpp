@@ -19,9 +19,9 @@
 // sets a file's times before it copies a write's bytes in, so a block that holds a new
 // byte is followed by a stamp with the new times. What it cannot see: a rewrite of the
 // same size within the same tick of the file system's clock (a few ms on ext4, btrfs,
-// tmpfs, NTFS; 2 s on FAT) as a write just before the open. A copy would close even that gap, but a
-// copy of a file this large is either memory a 32-bit game cannot spare or a
-// temporary file on the player's disk for the module to own and clean up.
+// tmpfs, NTFS; 2 s on FAT) as a write just before the open. A copy would close even
+// that gap, but a copy of a file this large is either memory a 32-bit game cannot
+// spare or a temporary file on the player's disk for the module to own and clean up.
 #include "lists/ListFileBytes.h"
 
 #include "lists/ListReplay.h"
